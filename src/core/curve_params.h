@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace quorvel {
+
+// The 64 measurement parameter slots of a curve; the parameter sets and the wire use the same
+// numbering.
+inline constexpr int kSlotCount = 64;
+using CurveParams = std::array<int32_t, kSlotCount>;
+
+namespace slot {
+inline constexpr int Technique = 0;
+inline constexpr int Sampling = 1;
+inline constexpr int Cell = 2;
+inline constexpr int Averaging = 3;
+inline constexpr int SweepMode = 4;
+inline constexpr int CurrentRange = 5;
+inline constexpr int MeasurementMode = 6;
+inline constexpr int Electrode = 7;
+inline constexpr int ChannelMask = 8;
+inline constexpr int StartPotential = 9;
+inline constexpr int EndPotential = 10;
+inline constexpr int StepOrRate = 11;
+inline constexpr int PulseAmplitude = 12;
+inline constexpr int PulseTime = 13;
+inline constexpr int WaitTime = 14;
+inline constexpr int DelayTime = 15;
+inline constexpr int PointCount = 16;
+inline constexpr int StirTime = 18;
+inline constexpr int PauseCount = 19;
+inline constexpr int PauseMinutes = 20;    // pauses 1-7: slots 20-26
+inline constexpr int PauseSeconds = 27;    // slots 27-33
+inline constexpr int PausePotential = 34;  // slots 34-40
+inline constexpr int kPauseSlots = 7;
+inline constexpr int CgmdeImpulseCount = 41;
+inline constexpr int CgmdeValveTime = 42;
+inline constexpr int CgmdePauseTime = 43;
+inline constexpr int CgmdeMode = 44;
+inline constexpr int CgmdeCalibCount = 45;
+inline constexpr int ProcessedFlag = 47;
+inline constexpr int BackgroundSubtractedFlag = 48;
+inline constexpr int StirrerSpeed = 50;
+inline constexpr int HammerForce = 51;
+inline constexpr int HammerPulseTime = 52;
+inline constexpr int StartPotentialOption = 53;
+inline constexpr int Day = 54;
+inline constexpr int Month = 55;
+inline constexpr int Year = 56;
+inline constexpr int Hour = 57;
+inline constexpr int Minute = 58;
+inline constexpr int Second = 59;
+inline constexpr int RawDataFlag = 60;
+inline constexpr int ProgramFlag = 61;
+inline constexpr int XRangeStart = 62;
+inline constexpr int XRangeEnd = 63;
+}  // namespace slot
+
+// Technique codes of slot::Technique.
+namespace technique {
+inline constexpr int Staircase = 0;
+inline constexpr int NormalPulse = 1;
+inline constexpr int DifferentialPulse = 2;
+inline constexpr int SquareWave = 3;
+inline constexpr int LinearSweep = 4;
+}  // namespace technique
+
+// Electrode codes of slot::Electrode; codes from Microelectrode on use the microelectrode ranges.
+namespace electrode {
+inline constexpr int Dme = 0;
+inline constexpr int Stationary = 1;
+inline constexpr int Cgmde = 2;
+inline constexpr int Microelectrode = 3;
+inline constexpr int StationaryMicro = 4;
+inline constexpr int CgmdeMicro = 5;
+inline constexpr int MultiElectrode = 6;
+}  // namespace electrode
+
+// Milliseconds per point of a linear sweep for scan-rate index 0-12; indexes outside give 0.
+int MsPerPointForScanRate(int scanRateIndex);
+
+// The document's current-unit code 0-10 for a curve's range and electrode.
+inline int UnitCodeFor(int currentRange, int electrodeCode) {
+    return electrodeCode >= electrode::Microelectrode ? currentRange + 7 : currentRange;
+}
+
+// Display names of the ranges by current-unit code 0-10 ("100 mA" ... "5 nA"); "" outside.
+const char* RangeName(int unitCode);
+
+// Display text of a scan-rate index ("1.05 mV/s" ... "2 V/s"); "" outside 0-12.
+const char* ScanRateName(int scanRateIndex);
+
+}  // namespace quorvel

@@ -1,0 +1,130 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "document/cquorvel_doc.h"
+
+#include "core/text_codec.h"
+
+namespace quorvel {
+
+namespace {
+constexpr size_t kNameChars = 12;
+constexpr size_t kCommentChars = 199;
+}  // namespace
+
+CQuorvelDoc::CQuorvelDoc(Operator& op) : op_(op) {}
+
+CQuorvelDoc::~CQuorvelDoc() = default;
+
+void CQuorvelDoc::SetView(View* view) {
+    view_ = view != nullptr ? view : &nullView_;
+}
+
+void CQuorvelDoc::RefreshViews() {
+    view_->Refresh();
+}
+
+void CQuorvelDoc::ArmUndo() {
+    store_.ArmUndo();
+}
+
+bool CQuorvelDoc::RequireActive(const char* message) {
+    if (!store_.ActiveIndices().empty()) return true;
+    op_.ShowMessage(message);
+    return false;
+}
+
+void CQuorvelDoc::DeleteActive() {
+    const int current = store_.CurrentIndex();
+    if (current == CurveStore::AllCurves) {
+        ArmUndo();
+        store_.RemoveAll();
+    } else if (store_.At(current) != nullptr) {
+        ArmUndo();
+        store_.Remove(current);
+    } else {
+        op_.ShowMessage("Brak krzywej aktywnej");
+        return;
+    }
+    store_.SelectCurve(CurveStore::NoCurve);
+    RefreshViews();
+}
+
+void CQuorvelDoc::DeleteAll() {
+    if (!op_.AskYesNo("Czy na pewno usunąć wszystkie krzywe?")) return;
+    ArmUndo();
+    store_.RemoveAll();
+    store_.SelectCurve(CurveStore::NoCurve);
+    RefreshViews();
+}
+
+void CQuorvelDoc::DeleteInactive() {
+    if (!op_.AskYesNo("Czy na pewno usunąć nieaktywne krzywe?")) return;
+    const int current = store_.CurrentIndex();
+    if (current == CurveStore::AllCurves) return;  // every curve is active: nothing to remove
+    ArmUndo();
+    if (store_.At(current) != nullptr) {
+        std::unique_ptr<Curve> kept = store_.Detach(current);
+        store_.RemoveAll();
+        store_.SelectCurve(store_.AddExisting(std::move(kept)));
+    } else {
+        // With no current curve every curve is inactive; the step can be undone.
+        store_.RemoveAll();
+        store_.SelectCurve(CurveStore::NoCurve);
+    }
+    RefreshViews();
+}
+
+void CQuorvelDoc::ActivateAll() {
+    store_.SelectCurve(CurveStore::AllCurves);
+    RefreshViews();
+}
+
+void CQuorvelDoc::Select(int index) {
+    store_.SelectCurve(index);
+    RefreshViews();
+}
+
+std::optional<std::pair<std::string, std::string>> CQuorvelDoc::BeginRename() {
+    const Curve* curve = store_.Current();
+    if (curve == nullptr) {
+        op_.ShowMessage("Brak krzywej / krzywych aktywnych");
+        return std::nullopt;
+    }
+    return std::make_pair(curve->GetName(), curve->GetComment());
+}
+
+void CQuorvelDoc::Rename(const std::string& name, const std::string& comment) {
+    if (store_.Current() == nullptr) {
+        op_.ShowMessage("Brak krzywej / krzywych aktywnych");
+        return;
+    }
+    ArmUndo();
+    Curve* curve = store_.Current();
+    curve->SetName(Utf8Truncate(name, kNameChars));
+    curve->SetComment(Utf8Truncate(comment, kCommentChars));
+    RefreshViews();
+}
+
+std::string AxisCaption(int mode) {
+    switch (mode) {
+        case 1:
+            return "Czas / ms";
+        case 2:
+            return "Numer próbki";
+        default:
+            return "Potencjał / mV";
+    }
+}
+
+void CQuorvelDoc::SetAxisMode(int mode) {
+    if (mode < 0 || mode > 2) return;
+    store_.SetXAxisMode(mode);
+    view_->AxisModeChanged(mode, AxisCaption(mode));
+    RefreshViews();
+}
+
+void CQuorvelDoc::Undo() {
+    if (!store_.Undo()) return;
+    RefreshViews();
+}
+
+}  // namespace quorvel

@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace quorvel {
+
+// Caption of the program's message boxes.
+inline constexpr const char* kProgramTitle = "Quorvel";
+
+// What the document needs of the person at the screen. The desktop program shows message boxes
+// and file dialogs; the CLI prints; tests answer from a script.
+class Operator {
+  public:
+    virtual ~Operator() = default;
+    // caption "" means the program's title.
+    virtual void ShowMessage(const std::string& text, const std::string& caption = "") = 0;
+    // A Yes/No question with a question icon; true for Yes.
+    virtual bool AskYesNo(const std::string& text, const std::string& caption = "") = 0;
+    // File choices; filter in the "Text (*.ext)|*.ext||" form of the program's filters.
+    // nullopt when the operator cancels.
+    virtual std::optional<std::string> ChooseOpenFile(const std::string& filter) {
+        (void)filter;
+        return std::nullopt;
+    }
+    virtual std::optional<std::string> ChooseSaveFile(const std::string& filter,
+                                                      const std::string& defaultExt) {
+        (void)filter;
+        (void)defaultExt;
+        return std::nullopt;
+    }
+};
+
+}  // namespace quorvel

@@ -30,6 +30,19 @@ class Operator {
         (void)defaultExt;
         return std::nullopt;
     }
+
+    // --- measurement (doc_measurement.cpp) ---
+    // The save form at the end of a measurement: file, curve name (at most 12 characters) and
+    // comment, proposed as given; nullopt when the operator cancels.
+    struct MeasurementSave {
+        std::string path;
+        std::string name;
+        std::string comment;
+    };
+    virtual std::optional<MeasurementSave> ChooseMeasurementSave(const MeasurementSave& proposed) {
+        (void)proposed;
+        return std::nullopt;
+    }
 };
 
 }  // namespace quorvel

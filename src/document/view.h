@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "core/curve.h"
+
 namespace quorvel {
 
 // What the document and the measurement ask of the windows that show it. Every function has
@@ -22,6 +24,27 @@ class View {
     virtual void LockControls(bool locked) { (void)locked; }
     // Asks for a coalesced repaint of the graph (the view repaints at most every 50 ms).
     virtual void RequestRepaint() {}
+    // The peak search filled the document's extrema (ProcessingState::peaks): draw their marks
+    // and repaint at once.
+    virtual void ShowPeakMarks() {}
+
+    // --- measurement (doc_measurement.cpp) ---
+    // The measurement started (marker mode "measuring": graph clicks ignored) or ended.
+    virtual void MeasurementModeChanged(bool measuring) { (void)measuring; }
+    // A measurement curve (index in the measurement list) needs its plot; the view attaches it
+    // to the curve with Curve::AttachPlot.
+    virtual void AddMeasurementPlot(int index, Curve& curve) {
+        (void)index;
+        (void)curve;
+    }
+    // Point `point` of measurement curve `curve` got its current: refresh the graph for it and
+    // call CQuorvelDoc::MeasurementRepainted once it is drawn.
+    virtual void RefreshMeasurementPoint(int curve, int point) {
+        (void)curve;
+        (void)point;
+    }
+    // The progress fields (status of the run, pulse number, point) changed.
+    virtual void RefreshFields() {}
 };
 
 }  // namespace quorvel

@@ -1,0 +1,163 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Frame handling throughput: bytes of recorded-like frames pass the link's framing and the run's
+// accumulation and point conversion. The "ratio" counter is the handling time of one frame over
+// the real time that frame covers; the goal is below 0.001.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "analyzer/analyzer_link.h"
+#include "analyzer/measurement_run.h"
+#include "analyzer/parameter_set.h"
+
+namespace quorvel {
+namespace {
+
+// Serves a prepared byte stream in socket-sized reads.
+class StreamTransport : public Transport {
+  public:
+    int Connect(const std::string&, uint16_t) override { return 0; }
+    void Close() override {}
+    long Send(const uint8_t*, size_t size) override { return static_cast<long>(size); }
+    long Read(uint8_t* data, size_t maxSize) override {
+        const size_t n = std::min(maxSize, bytes.size() - offset);
+        std::copy_n(bytes.data() + offset, n, data);
+        offset += n;
+        return static_cast<long>(n);
+    }
+    void SetListener(TransportListener* l) override { listener = l; }
+    std::vector<uint8_t> bytes;
+    size_t offset = 0;
+    TransportListener* listener = nullptr;
+};
+
+struct RunSink : LinkEvents, RunObserver {
+    explicit RunSink(MeasurementRun& r) : run(r) {}
+    void OnFrame(const uint8_t* frame) override { run.OnFrame(frame); }
+    // The view draws at once, so every point asks for its refresh: the busiest path.
+    void OnPointReady(int, int) override { run.ClearRedrawPending(); }
+    MeasurementRun& run;
+};
+
+void Report(benchmark::State& state, int64_t frames, std::chrono::nanoseconds elapsed,
+            double frameMs) {
+    state.SetItemsProcessed(frames);
+    const double nsPerFrame = static_cast<double>(elapsed.count()) / static_cast<double>(frames);
+    state.counters["ns_per_frame"] = nsPerFrame;
+    state.counters["frame_ms"] = frameMs;
+    state.counters["ratio"] = nsPerFrame / (frameMs * 1e6);
+}
+
+void Append(std::vector<uint8_t>& out, const protocol::FrameBytes& f) {
+    out.insert(out.end(), f.begin(), f.end());
+}
+
+// Multi-electrode differential pulse, 8 channels, tp = 20 ms: the analyzer sends one frame of
+// 20 samples per channel and point; 8 frames together cover 20 ms.
+void BM_PulseFrames8Channels(benchmark::State& state) {
+    CurveParams p = DefaultPulseSet();
+    p[slot::Technique] = technique::DifferentialPulse;
+    p[slot::Electrode] = electrode::MultiElectrode;
+    p[slot::ChannelMask] = 0xFF;
+    p[slot::StartPotential] = -1000;
+    p[slot::EndPotential] = 1000;
+    p[slot::StepOrRate] = 2;  // 1000 points per channel
+    DerivePulseSet(p);
+    const int points = p[slot::PointCount];
+    const int tp = p[slot::PulseTime];
+    StreamTransport transport;
+    Append(transport.bytes, protocol::EncodeZeroLevel(12));
+    std::vector<int16_t> samples(static_cast<size_t>(tp));
+    for (int i = 0; i < tp; ++i)
+        samples[static_cast<size_t>(i)] = static_cast<int16_t>(1000 + 37 * i);
+    for (int j = 0; j < points; ++j) {
+        for (int k = 0; k < 8; ++k)
+            Append(transport.bytes, protocol::EncodePulseSamples(false, j, k, samples));
+    }
+    Append(transport.bytes, protocol::EncodePulseSamples(true, points, 7, {}));
+    const size_t frames = transport.bytes.size() / protocol::kFrameSize;
+
+    int64_t handled = 0;
+    std::chrono::nanoseconds elapsed{0};
+    for (auto _ : state) {
+        state.PauseTiming();
+        CurveStore store;
+        MeasurementRun run(store);
+        RunSink sink(run);
+        run.SetObserver(&sink);
+        run.CreateCurves(p, family::Pulse, {});
+        run.Begin();
+        run.SetRunning(true);
+        AnalyzerLink link(transport);
+        link.SetEvents(&sink);
+        link.EnsureConnected();
+        transport.offset = 0;
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        while (transport.offset < transport.bytes.size()) link.OnReadable();
+        elapsed += std::chrono::steady_clock::now() - start;
+        benchmark::DoNotOptimize(run.CurveAt(7)->GetCount());
+        handled += static_cast<int64_t>(frames);
+    }
+    // Real time per frame: each point takes tp ms on all 8 channels at once.
+    Report(state, handled, elapsed, static_cast<double>(tp) / 8.0);
+}
+BENCHMARK(BM_PulseFrames8Channels)->Unit(benchmark::kMillisecond);
+
+// Linear sweep at 2 V/s (1 ms per point): six records per frame cover 6 ms.
+void BM_LinearFrames(benchmark::State& state) {
+    CurveParams p = DefaultLinearSet();
+    p[slot::Technique] = technique::LinearSweep;
+    p[slot::StepOrRate] = 12;
+    p[slot::StartPotential] = -2000;
+    p[slot::EndPotential] = 2000;
+    p[slot::SweepMode] = sweep::Cyclic;
+    int flag = 0;
+    DeriveLinearSet(p, DefaultPulseSet(), flag);
+    const int points = p[slot::PointCount];
+    StreamTransport transport;
+    Append(transport.bytes, protocol::EncodeLinearZeroLevel(12));
+    std::vector<protocol::LinearRecord> records;
+    for (int k = 0; k < 2; ++k) {
+        for (int j = 0; j < points; ++j) {
+            records.push_back({k, j, 1000 + j});
+            if (records.size() == protocol::kMaxLinearRecords) {
+                Append(transport.bytes, protocol::EncodeLinearSamples(false, 0, records));
+                records.clear();
+            }
+        }
+    }
+    Append(transport.bytes, protocol::EncodeLinearSamples(true, 0, records));
+    const size_t frames = transport.bytes.size() / protocol::kFrameSize;
+    int64_t handled = 0;
+    std::chrono::nanoseconds elapsed{0};
+    for (auto _ : state) {
+        state.PauseTiming();
+        CurveStore store;
+        MeasurementRun run(store);
+        RunSink sink(run);
+        run.SetObserver(&sink);
+        run.CreateCurves(p, family::Linear, {});
+        run.Begin();
+        run.SetRunning(true);
+        AnalyzerLink link(transport);
+        link.SetEvents(&sink);
+        link.EnsureConnected();
+        transport.offset = 0;
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        while (transport.offset < transport.bytes.size()) link.OnReadable();
+        elapsed += std::chrono::steady_clock::now() - start;
+        benchmark::DoNotOptimize(run.CurveAt(1)->GetCount());
+        handled += static_cast<int64_t>(frames);
+    }
+    Report(state, handled, elapsed, 6.0);
+}
+BENCHMARK(BM_LinearFrames)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace quorvel
+
+BENCHMARK_MAIN();

@@ -1,0 +1,219 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Speed of the curve processing kernels on long curves. The data are a noisy sine; when the
+// environment variable QUORVEL_BENCH_DATA names a file of little-endian doubles, its values
+// are used instead, so a comparison script can time other tools on the very same data.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "core/curve_store.h"
+#include "processing/adaptive_filter.h"
+#include "processing/averaging.h"
+#include "processing/background.h"
+#include "processing/fft_filter.h"
+#include "processing/median_filter.h"
+#include "processing/peak_search.h"
+#include "processing/savitzky_golay.h"
+#include "processing/spike_removal.h"
+
+namespace quorvel {
+namespace {
+
+constexpr size_t kMaxPoints = 1'000'000;
+
+const std::vector<double>& Data() {
+    static const std::vector<double> data = [] {
+        std::vector<double> values;
+        if (const char* path = std::getenv("QUORVEL_BENCH_DATA")) {
+            std::ifstream in(path, std::ios::binary);
+            values.resize(kMaxPoints);
+            in.read(reinterpret_cast<char*>(values.data()),
+                    static_cast<std::streamsize>(kMaxPoints * sizeof(double)));
+            values.resize(static_cast<size_t>(in.gcount()) / sizeof(double));
+        }
+        if (values.size() < kMaxPoints) {
+            values.resize(kMaxPoints);
+            uint64_t state = 88172645463325252ull;
+            for (size_t i = 0; i < kMaxPoints; ++i) {
+                state ^= state << 13;
+                state ^= state >> 7;
+                state ^= state << 17;
+                const double noise = static_cast<double>(state >> 11) / 9007199254740992.0 - 0.5;
+                values[i] = 5.0 * std::sin(static_cast<double>(i) * 0.001) + 0.2 * noise;
+            }
+        }
+        return values;
+    }();
+    return data;
+}
+
+std::vector<double> Input(const benchmark::State& state) {
+    const auto& data = Data();
+    return {data.begin(), data.begin() + state.range(0)};
+}
+
+std::unique_ptr<Curve> MakeCurve(const std::vector<double>& values) {
+    auto curve = std::make_unique<Curve>(static_cast<int>(values.size()));
+    for (size_t i = 0; i < values.size(); ++i)
+        curve->AddPoint(static_cast<double>(i), static_cast<double>(i), values[i]);
+    curve->SetParam(slot::PointCount, static_cast<int32_t>(values.size()));
+    return curve;
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+    b->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+    b->Complexity(benchmark::oN);
+}
+
+void BM_SavitzkyGolay_7_3(benchmark::State& state) {
+    const std::vector<double> in = Input(state);
+    std::vector<double> out(in.size());
+    for (auto _ : state) {
+        SavitzkyGolay(in, out, 7, 3);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_SavitzkyGolay_7_3)->Apply(Sizes);
+
+void BM_FftLowPass(benchmark::State& state) {
+    const std::vector<double> in = Input(state);
+    std::vector<double> y;
+    for (auto _ : state) {
+        y = in;
+        LowPassFft(y, -500, 500);
+        benchmark::DoNotOptimize(y.data());
+    }
+    state.counters["complexLength"] = static_cast<double>(FftLength(in.size()));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_FftLowPass)->Apply(Sizes)->Complexity(benchmark::oNLogN);
+
+void BM_MedianPlain_7(benchmark::State& state) {
+    const std::vector<double> in = Input(state);
+    std::vector<double> y;
+    for (auto _ : state) {
+        y = in;
+        SmoothMedianValues(y, median_kind::Plain, 7);
+        benchmark::DoNotOptimize(y.data());
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_MedianPlain_7)->Apply(Sizes);
+
+void BM_MedianPlain_21(benchmark::State& state) {
+    const std::vector<double> in = Input(state);
+    std::vector<double> y;
+    for (auto _ : state) {
+        y = in;
+        SmoothMedianValues(y, median_kind::Plain, 21);
+        benchmark::DoNotOptimize(y.data());
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_MedianPlain_21)->Apply(Sizes);
+
+void BM_MedianM53(benchmark::State& state) {
+    const std::vector<double> in = Input(state);
+    std::vector<double> y;
+    for (auto _ : state) {
+        y = in;
+        SmoothMedianValues(y, median_kind::M53, 7);
+        benchmark::DoNotOptimize(y.data());
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_MedianM53)->Apply(Sizes);
+
+void BM_Adaptive_15_7(benchmark::State& state) {
+    const std::vector<double> in = Input(state);
+    std::vector<double> out(in.size());
+    for (auto _ : state) {
+        AdaptivePolynomial(in, out, 15, 7, kConfidence95);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_Adaptive_15_7)->Apply(Sizes);
+
+void SpikeRun(benchmark::State& state, int test) {
+    std::vector<double> in = Input(state);
+    for (size_t i = 500; i < in.size(); i += 997) in[i] += 3.0;  // planted spikes
+    InterpretationSettings settings;
+    settings.spikeTest = test;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto curve = MakeCurve(in);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(RemoveSpikes(*curve, settings));
+    }
+    state.SetComplexityN(state.range(0));
+}
+void BM_SpikesDixon(benchmark::State& state) {
+    SpikeRun(state, spike_test::Dixon);
+}
+void BM_SpikesMedian(benchmark::State& state) {
+    SpikeRun(state, spike_test::Median);
+}
+void BM_SpikesSkewness(benchmark::State& state) {
+    SpikeRun(state, spike_test::Skewness);
+}
+void BM_SpikesKurtosis(benchmark::State& state) {
+    SpikeRun(state, spike_test::Kurtosis);
+}
+BENCHMARK(BM_SpikesDixon)->Apply(Sizes);
+BENCHMARK(BM_SpikesMedian)->Apply(Sizes);
+BENCHMARK(BM_SpikesSkewness)->Apply(Sizes);
+BENCHMARK(BM_SpikesKurtosis)->Apply(Sizes);
+
+void BM_BackgroundGenerateSubtract(benchmark::State& state) {
+    const std::vector<double> in = Input(state);
+    const int n = static_cast<int>(in.size());
+    auto curve = MakeCurve(in);
+    BackgroundModel model;
+    for (auto _ : state) {
+        GenerateBackground(model, *curve, 0, n / 10, n - n / 10, n - 1, 2, 0);
+        SubtractBackgroundModel(model, *curve, 0);
+        benchmark::DoNotOptimize(model.backgroundY.data());
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_BackgroundGenerateSubtract)->Apply(Sizes);
+
+void BM_PeakSearch(benchmark::State& state) {
+    auto curve = MakeCurve(Input(state));
+    for (auto _ : state) benchmark::DoNotOptimize(SearchPeaks(*curve));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_PeakSearch)->Apply(Sizes);
+
+void BM_PeakHeight(benchmark::State& state) {
+    auto curve = MakeCurve(Input(state));
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(PeakHeight(*curve, 0, n - 1));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_PeakHeight)->Apply(Sizes);
+
+void BM_AverageFourCurves(benchmark::State& state) {
+    const std::vector<double> in = Input(state);
+    for (auto _ : state) {
+        state.PauseTiming();
+        CurveStore store;
+        for (int k = 0; k < 4; ++k) store.AddExisting(MakeCurve(in));
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(AverageCurves(store));
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_AverageFourCurves)->Apply(Sizes);
+
+}  // namespace
+}  // namespace quorvel
+
+BENCHMARK_MAIN();

@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// How fast the simulated analyzer runs a measurement of 10 minutes of instrument time, with the
+// default cell (two couples): as fast as possible it should take well under a second.
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "analyzer/parameter_set.h"
+#include "analyzer/pulse_timing.h"
+#include "sim/sim_analyzer.h"
+
+namespace {
+
+using namespace quorvel;
+
+protocol::CommandBytes TenMinutePulse(bool eightChannels) {
+    CurveParams set = DefaultPulseSet();  // staircase, one point per 80 ms
+    set[slot::StartPotential] = -3750;
+    set[slot::EndPotential] = 3750;
+    set[slot::DelayTime] = 0;
+    if (eightChannels) {
+        set[slot::Electrode] = electrode::MultiElectrode;
+        set[slot::ChannelMask] = 0xFF;
+        set[slot::CurrentRange] = 2;
+    }
+    DerivePulseSet(set);  // 7500 points: 600 s
+    PulseTimingMemory memory;
+    protocol::CommandBytes bytes{};
+    protocol::WritePulseCommand(MakePulseCommand(set, ComputePulseTiming(set, {}, memory), 0),
+                                bytes);
+    return bytes;
+}
+
+void BM_TenMinutesPulse(benchmark::State& state) {
+    const auto bytes = TenMinutePulse(state.range(0) == 8);
+    int64_t simulated = 0;
+    for (auto _ : state) {
+        sim::SimAnalyzer analyzer(sim::DefaultCell());
+        analyzer.OnCommand(bytes);
+        std::vector<protocol::FrameBytes> frames;
+        simulated = analyzer.RunToEnd(frames);
+        benchmark::DoNotOptimize(frames.data());
+    }
+    state.counters["simulated_s"] = static_cast<double>(simulated) / 1000.0;
+}
+BENCHMARK(BM_TenMinutesPulse)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+
+void BM_TenMinutesLinear(benchmark::State& state) {
+    CurveParams set = DefaultLinearSet();
+    set[slot::Technique] = technique::LinearSweep;
+    set[slot::StartPotential] = -1500;
+    set[slot::EndPotential] = 1500;
+    set[slot::StepOrRate] = 5;  // 25 mV/s: 120 s per sweep
+    set[slot::SweepMode] = 2;
+    set[slot::Averaging] = 3;   // six sweeps: 720 s
+    set[slot::DelayTime] = 0;
+    int flag = 0;
+    DeriveLinearSet(set, set, flag);
+    protocol::LinearCommand cmd;
+    cmd.slots = set;
+    protocol::CommandBytes bytes{};
+    protocol::WriteLinearCommand(cmd, bytes);
+    int64_t simulated = 0;
+    for (auto _ : state) {
+        sim::SimAnalyzer analyzer(sim::DefaultCell());
+        analyzer.OnCommand(bytes);
+        std::vector<protocol::FrameBytes> frames;
+        simulated = analyzer.RunToEnd(frames);
+        benchmark::DoNotOptimize(frames.data());
+    }
+    state.counters["simulated_s"] = static_cast<double>(simulated) / 1000.0;
+}
+BENCHMARK(BM_TenMinutesLinear)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

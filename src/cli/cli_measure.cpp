@@ -1,0 +1,183 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// quorvel-cli measure: one measurement through the document and the analyzer link, saved to a
+// curve file without any window.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "analyzer/slot_names.h"
+#include "cli/cli_command.h"
+#include "document/cquorvel_doc.h"
+#include "files/param_file.h"
+#include "transport/analyzer_settings.h"
+#include "transport/qt_tcp_transport.h"
+
+namespace quorvel::cli {
+namespace {
+
+// Answers the save question with yes and fills the save form once with the command line's
+// file, name and comment; a second form (the first write failed) is cancelled.
+class MeasureOperator : public ConsoleOperator {
+  public:
+    explicit MeasureOperator(MeasurementSave save)
+        : ConsoleOperator(true), save_(std::move(save)) {}
+    std::optional<MeasurementSave> ChooseMeasurementSave(const MeasurementSave&) override {
+        if (used_) return std::nullopt;
+        used_ = true;
+        return save_;
+    }
+
+  private:
+    MeasurementSave save_;
+    bool used_ = false;
+};
+
+// Progress on standard error instead of a graph; every point counts as drawn at once.
+class ProgressView : public View {
+  public:
+    explicit ProgressView(CQuorvelDoc& doc) : doc_(doc) { clock_.start(); }
+    void SetStatusText(const std::string& text) override {
+        if (!text.empty() && text != lastStatus_) std::fprintf(stderr, "%s\n", text.c_str());
+        lastStatus_ = text;
+    }
+    void RefreshMeasurementPoint(int curve, int point) override {
+        ++points_;
+        MeasurementRun& run = doc_.Measurement().run;
+        if (clock_.elapsed() >= 500 || points_ == 1) {
+            clock_.restart();
+            const Curve* c = run.CurveAt(curve);
+            std::fprintf(stderr, "krzywa %d/%d, punkt %d/%d\n", curve + 1, run.CurveCount(),
+                         point + 1, c != nullptr ? c->GetParam(slot::PointCount) : 0);
+        }
+        doc_.MeasurementRepainted();
+    }
+
+  private:
+    CQuorvelDoc& doc_;
+    QElapsedTimer clock_;
+    std::string lastStatus_;
+    int points_ = 0;
+};
+
+bool ApplySet(const QString& assignment, CurveParams& set, QString& error) {
+    const int eq = assignment.indexOf('=');
+    if (eq <= 0) {
+        error = "--set expects SLOT=VALUE: " + assignment;
+        return false;
+    }
+    const std::optional<int> s = SlotFromText(assignment.left(eq).trimmed().toStdString());
+    bool ok = false;
+    const int value = assignment.mid(eq + 1).trimmed().toInt(&ok);
+    if (!s || !ok) {
+        error = "--set: unknown slot or value: " + assignment;
+        return false;
+    }
+    set[*s] = value;
+    return true;
+}
+
+int RunMeasure(const QStringList& args) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription("Runs one measurement and saves its curves.");
+    parser.addOptions({
+        {"analyzer", "Analyzer address (default: the saved setting).", "HOST[:PORT]"},
+        {"pulse", "Pulse techniques (the pulse parameter set)."},
+        {"linear", "Linear sweep (the linear parameter set)."},
+        {"params", "Pulse parameters from a .cfg file.", "FILE.cfg"},
+        {"set", "Sets one slot of the chosen set (number or name); repeatable.", "SLOT=VALUE"},
+        {"out", "Curve file to append the curves to.", "FILE.volt"},
+        {"name", "Curve name (at most 12 characters).", "N"},
+        {"comment", "Curve comment.", "C"},
+        {"timeout", "Give up after this many seconds (default: no limit).", "S"},
+    });
+    if (!ParseArguments(parser, args)) return kExitUsage;
+    if (parser.isSet("pulse") == parser.isSet("linear")) {
+        return UsageError(parser, "Choose exactly one of --pulse and --linear.");
+    }
+    if (!parser.isSet("out")) return UsageError(parser, "--out is required.");
+    if (parser.isSet("params") && !parser.isSet("pulse")) {
+        return UsageError(parser, "--params goes with --pulse.");
+    }
+    AnalyzerAddress address = LoadAnalyzerAddress();
+    if (parser.isSet("analyzer")) {
+        const auto parsed = ParseAnalyzerAddress(parser.value("analyzer").toStdString());
+        if (!parsed) return UsageError(parser, "Bad --analyzer address.");
+        address = *parsed;
+    }
+
+    MeasureOperator op({parser.value("out").toStdString(), parser.value("name").toStdString(),
+                        parser.value("comment").toStdString()});
+    // The socket outlives the document, whose link holds on to it.
+    QtTcpTransport transport;
+    CQuorvelDoc doc(op);
+    ProgressView view(doc);
+    doc.SetView(&view);
+    doc.SetAnalyzerTransport(&transport);
+    doc.SetAnalyzerAddress(address.host, address.port);
+
+    const bool linear = parser.isSet("linear");
+    if (linear) {
+        doc.OpenLinearParams();
+    } else {
+        doc.OpenPulseParams();
+    }
+    MeasurementSettings& settings = doc.MeasurementParams();
+    if (parser.isSet("params")) {
+        int16_t marker = 0;
+        const std::string path = parser.value("params").toStdString();
+        if (ReadParamFile(path, marker, settings.pulse) != ParamFileStatus::Ok) {
+            std::fprintf(stderr, "Cannot read the parameter file %s\n", path.c_str());
+            return kExitFailure;
+        }
+    }
+    CurveParams& set = linear ? settings.linear : settings.pulse;
+    for (const QString& assignment : parser.values("set")) {
+        QString error;
+        if (!ApplySet(assignment, set, error)) return UsageError(parser, error);
+    }
+
+    int status = kExitFailure;
+    if (doc.StartMeasurement()) {
+        const int timeoutMs = parser.isSet("timeout") ? parser.value("timeout").toInt() * 1000 : 0;
+        QElapsedTimer clock;
+        clock.start();
+        QEventLoop loop;
+        QTimer poll;
+        bool timedOut = false;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            MeasurementState& m = doc.Measurement();
+            if (!m.run.IsRunning() && !m.finishing) loop.quit();
+            if (!m.link->IsConnected() && m.run.IsRunning()) {
+                std::fprintf(stderr, "Analizator odłączony\n");
+                loop.quit();
+            }
+            if (timeoutMs > 0 && clock.elapsed() > timeoutMs) {
+                timedOut = true;
+                loop.quit();
+            }
+        });
+        poll.start(20);
+        loop.exec();
+        if (timedOut && doc.IsMeasuring()) {
+            std::fprintf(stderr, "Timed out; stopping the measurement.\n");
+            doc.StopMeasurement();
+        }
+        if (doc.Store().Count() > 0) {
+            std::fprintf(stderr, "%d curve(s) saved to %s\n", doc.Store().Count(),
+                         doc.Store().At(0)->GetFileName().c_str());
+            status = kExitOk;
+        }
+    }
+    return status;
+}
+
+const CliRegistration kMeasure({"measure", "Run one measurement and save its curves", &RunMeasure});
+
+}  // namespace
+}  // namespace quorvel::cli

@@ -1,0 +1,251 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/text_codec.h"
+#include "document/cquorvel_doc.h"
+#include "processing/peak_search.h"
+
+namespace quorvel {
+
+namespace {
+constexpr const char* kNoActiveCurve = "Brak krzywej aktywnej";
+constexpr const char* kNoActiveCurves = "Brak krzywej / krzywych aktywnych";
+constexpr const char* kNoCurves = "Brak krzywej / krzywych";
+constexpr const char* kTooManyCurves = "Za dużo krzywych do kalibracji.\nMaksymalna liczba: 15";
+constexpr const char* kInvalidData = "Niepoprawne dane";
+constexpr const char* kErrorCaption = "BŁĄD";
+constexpr const char* kDeterminationCaption = "Wynik oznaczenia";
+constexpr const char* kLimitCaption = "Granica oznaczalności";
+}  // namespace
+
+const char* CalibrationMessage(CalibrationStatus status) {
+    switch (status) {
+        case CalibrationStatus::Ok:
+            return "";
+        case CalibrationStatus::TooFewPoints:
+            return "Brak krzywych do kalibracji";
+        case CalibrationStatus::DataError:
+            return "Błąd w danych do kalibracji";
+        case CalibrationStatus::InvalidData:
+            return kInvalidData;
+        case CalibrationStatus::OpenFailed:
+            return "Próba otwarcia pliku nie powiodła się";
+        case CalibrationStatus::WriteFailed:
+            return "Błąd podczas zapisu kalibracji do pliku";
+        case CalibrationStatus::NoActiveCurve:
+            return kNoActiveCurve;
+    }
+    return "";
+}
+
+void CQuorvelDoc::ShowCalibrationStatus(CalibrationStatus status) {
+    if (status != CalibrationStatus::Ok) op_.ShowMessage(CalibrationMessage(status));
+}
+
+void CQuorvelDoc::SetMarkerRange(int from, int to) {
+    calibration_.markerFrom = from;
+    calibration_.markerTo = to;
+}
+
+double CQuorvelDoc::MarkerHeight(const Curve& curve) const {
+    return quorvel::CurveHeight(curve, calibration_.markerFrom, calibration_.markerTo,
+                                calibration_.curveShape);
+}
+
+void CQuorvelDoc::SetCalibrationSettings(const std::string& comment, int method, int curveShape) {
+    calibration_.comment = Utf8Truncate(comment, kCalibrationCommentChars);
+    if (method >= 0 && method <= calibration_method::StandardAddition) calibration_.method = method;
+    if (curveShape >= 0 && curveShape <= 3) calibration_.curveShape = curveShape;
+}
+
+void CQuorvelDoc::NewCalibration() {
+    ResetCalibration(calibration_);
+}
+
+bool CQuorvelDoc::CanEnterCalibrationData() {
+    if (store_.Current() == nullptr) {
+        op_.ShowMessage(kNoActiveCurve);
+        return false;
+    }
+    if (store_.Count() < 1) {
+        op_.ShowMessage(kNoCurves);
+        return false;
+    }
+    if (store_.Count() > kCalibrationRows) {
+        op_.ShowMessage(kTooManyCurves);
+        return false;
+    }
+    return true;
+}
+
+std::vector<CalibrationDataRow> CQuorvelDoc::CalibrationDataRows(int from, int to) {
+    SetMarkerRange(from, to);
+    std::vector<CalibrationDataRow> rows;
+    for (int r = 0; r < kCalibrationRows; ++r) {
+        const CalibrationRow& stored = calibration_.rows[static_cast<size_t>(r)];
+        const Curve* curve = store_.At(r);
+        if (curve == nullptr && stored.used == 0) continue;
+        CalibrationDataRow row;
+        row.row = r;
+        row.hasCurve = curve != nullptr;
+        row.hasConcentration = stored.used != 0;
+        row.concentration = stored.concentration;
+        row.standardVolume = stored.standardVolume;
+        if (curve != nullptr) {
+            row.fileName = curve->GetFileName();
+            row.curveName = curve->GetName();
+            row.height = MarkerHeight(*curve);
+        } else {
+            row.height = stored.height;
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+int CQuorvelDoc::ApplyCalibrationData(const std::array<CalibrationRow, kCalibrationRows>& rows,
+                                      int unit) {
+    calibration_.rows = rows;
+    if (unit >= 0 && unit < kConcentrationUnits) calibration_.unit = static_cast<int16_t>(unit);
+    const int n = ComputeCalibration(calibration_);
+    calibration_.fittedPointCount = static_cast<int16_t>(n);
+    return n;
+}
+
+bool CQuorvelDoc::ComputeAdditionConcentrations() {
+    if (StandardAdditionConcentrations(calibration_, store_.Count())) return true;
+    op_.ShowMessage(kInvalidData);
+    return false;
+}
+
+Determination CQuorvelDoc::Determine() {
+    if (calibration_.method == calibration_method::StandardAddition) {
+        std::vector<double> heights;
+        for (int i = 0; i < store_.Count(); ++i) heights.push_back(MarkerHeight(*store_.At(i)));
+        return DetermineHeights(heights);
+    }
+    Determination d;
+    const Curve* curve = store_.Current();
+    if (calibration_.fittedPointCount == 0) {
+        d.status = CalibrationStatus::TooFewPoints;
+    } else if (curve == nullptr) {
+        d.status = CalibrationStatus::NoActiveCurve;
+    } else {
+        const double h = MarkerHeight(*curve);
+        return DetermineHeights(std::span<const double>(&h, 1));
+    }
+    ShowCalibrationStatus(d.status);
+    return d;
+}
+
+Determination CQuorvelDoc::DetermineHeights(std::span<const double> heights) {
+    Determination d;
+    if (calibration_.method == calibration_method::StandardAddition) {
+        d = DetermineStandardAddition(calibration_, heights);
+    } else if (calibration_.fittedPointCount == 0) {
+        d.status = CalibrationStatus::TooFewPoints;
+    } else if (heights.size() != 1) {
+        d.status = CalibrationStatus::NoActiveCurve;
+    } else {
+        d = DetermineSample(calibration_, heights[0]);
+    }
+    if (d.status == CalibrationStatus::Ok)
+        op_.ShowMessage(d.text, kDeterminationCaption);
+    else
+        ShowCalibrationStatus(d.status);
+    return d;
+}
+
+std::string CQuorvelDoc::BlankDialogText() const {
+    return FormatFixedField(calibration_.blankStdDev, 7, 3);
+}
+
+bool CQuorvelDoc::ConfirmBlankDialog(const std::string& text) {
+    const std::optional<double> value = ParseNumberField(text);
+    if (!value) {
+        op_.ShowMessage(kInvalidData, kErrorCaption);
+        return false;
+    }
+    LimitFromBlank(*value);
+    return true;
+}
+
+LimitResult CQuorvelDoc::LimitFromBlank(double blankStdDevNanoamps) {
+    calibration_.blankStdDev = blankStdDevNanoamps;
+    if (!(blankStdDevNanoamps > 0.0)) return {CalibrationStatus::InvalidData, 0.0, ""};
+    const LimitResult l = quorvel::LimitFromBlank(calibration_, blankStdDevNanoamps);
+    if (l.status == CalibrationStatus::Ok)
+        op_.ShowMessage(l.text, kLimitCaption);
+    else
+        ShowCalibrationStatus(l.status);
+    return l;
+}
+
+bool CQuorvelDoc::CanShowCalibration() {
+    if (ComputeCalibration(calibration_) >= 3) return true;
+    ShowCalibrationStatus(CalibrationStatus::TooFewPoints);
+    return false;
+}
+
+void CQuorvelDoc::SetThroughZeroChoice(int choice) {
+    if (choice == kThroughZeroYes || choice == kThroughZeroNo)
+        calibration_.throughZeroChoice = choice;
+}
+
+CalibrationResultTexts CQuorvelDoc::CalibrationResultLines() const {
+    return FormatCalibrationResults(calibration_);
+}
+
+void CQuorvelDoc::SaveCalibration() {
+    const std::optional<std::string> chosen = op_.ChooseSaveFile(kCalibrationFileFilter, "cal");
+    if (!chosen) return;
+    // The name is that of the file actually written, so a report can find it again.
+    calibration_.fileName = WithCalibrationExtension(*chosen);
+    ShowCalibrationStatus(WriteCalibrationFile(calibration_, calibration_.fileName));
+}
+
+void CQuorvelDoc::ReadCalibration() {
+    const std::optional<std::string> chosen = op_.ChooseOpenFile(kCalibrationFileFilter);
+    if (!chosen) return;
+    calibration_.fileName = WithCalibrationExtension(*chosen);
+    ShowCalibrationStatus(ReadCalibrationFile(calibration_, calibration_.fileName));
+}
+
+bool CQuorvelDoc::CanStartPeakStatistics() {
+    if (store_.Current() != nullptr) return true;
+    op_.ShowMessage(kNoActiveCurves);
+    return false;
+}
+
+StatisticsFields CQuorvelDoc::PeakStatistics(int from, int to) {
+    SetMarkerRange(from, to);
+    std::vector<double> heights;
+    for (int i = 0; i < store_.Count(); ++i) heights.push_back(MarkerHeight(*store_.At(i)));
+    return PeakStatisticsFields(heights);
+}
+
+bool CQuorvelDoc::CanStartResultsStatistics() {
+    if (store_.Count() < 2) {
+        op_.ShowMessage(kInvalidData);
+        return false;
+    }
+    if (store_.Current() == nullptr) {
+        op_.ShowMessage(kNoActiveCurves);
+        return false;
+    }
+    return true;
+}
+
+ResultsStatistics CQuorvelDoc::ResultsStatisticsFor(int from, int to) {
+    SetMarkerRange(from, to);
+    std::vector<double> heights;
+    const Curve* current = store_.Current();
+    if (current != nullptr) {
+        heights.push_back(MarkerHeight(*current));
+    } else {
+        for (int i = 0; i < store_.Count(); ++i) heights.push_back(MarkerHeight(*store_.At(i)));
+    }
+    const ResultsStatistics f = ResultsStatisticsFields(calibration_, heights, current != nullptr);
+    ShowCalibrationStatus(f.status);
+    return f;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,278 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The document's commands on curve files, exports and parameter files.
+#include <algorithm>
+#include <filesystem>
+
+#include "core/curve_params.h"
+#include "document/cquorvel_doc.h"
+#include "files/curve_export.h"
+#include "files/curve_file_loader.h"
+#include "files/file_io.h"
+#include "files/param_file.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr const char* kReadError = "Błąd odczytu krzywej z pliku";
+constexpr const char* kWriteError = "Błąd podczas zapisu krzywej do pliku";
+constexpr const char* kMemoryError = "Memory allocation error! (memory full?)";
+constexpr const char* kOpenFailed = "Próba otwarcia pliku nie powiodła się";
+constexpr const char* kNoCurves = "Brak krzywej / krzywych";
+constexpr const char* kNoActiveCurve = "Brak krzywej aktywnej";
+
+bool EndsWithIgnoringCase(const std::string& text, const std::string& tail) {
+    if (text.size() < tail.size()) return false;
+    return std::equal(tail.begin(), tail.end(), text.end() - static_cast<long>(tail.size()),
+                      [](char a, char b) {
+                          auto lower = [](char c) {
+                              return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+                          };
+                          return lower(a) == lower(b);
+                      });
+}
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::string WithVoltExtension(const std::string& path) {
+    return EndsWithIgnoringCase(path, ".volt") ? path : path + ".volt";
+}
+
+}  // namespace
+
+bool CQuorvelDoc::LoadCurveFile(const std::string& path, int selection, bool legacy) {
+    const LoadResult result =
+        quorvel::LoadCurveFile(path, selection, legacy, store_, [this] { ArmUndo(); });
+    files_.workingFolder = result.folder;
+    bool ok = true;
+    switch (result.status) {
+        case LoadResult::Status::Done:
+        case LoadResult::Status::NoCurves:
+            break;
+        case LoadResult::Status::CannotOpen:
+            op_.ShowMessage("Plik nie zawiera danych");
+            ok = false;
+            break;
+        case LoadResult::Status::ReadFailed:
+            if (result.incompatible) op_.ShowMessage("Krzywa niekompatybilna z tą wersją Quorvel");
+            op_.ShowMessage(kReadError);
+            ok = false;
+            break;
+        case LoadResult::Status::NoMemory:
+            op_.ShowMessage(kMemoryError);
+            ok = false;
+            break;
+    }
+    if (result.curvesMade > 0) RefreshViews();
+    return ok;
+}
+
+bool CQuorvelDoc::LoadAllFromFile(const std::string& path) {
+    switch (CurveFileKindOf(path)) {
+        case CurveFileKind::Volt:
+            return LoadCurveFile(path, 0, false);
+        case CurveFileKind::Vol:
+            return LoadCurveFile(path, 0, true);
+        case CurveFileKind::Other:
+            break;
+    }
+    return false;
+}
+
+std::optional<std::vector<std::string>> CQuorvelDoc::CurvePreview(const std::string& path) const {
+    const CurveFileKind kind = CurveFileKindOf(path);
+    if (kind == CurveFileKind::Other) return std::nullopt;
+    const auto index = ReadCurveFileIndex(path, kind == CurveFileKind::Vol);
+    if (!index || index->entries.empty()) return std::nullopt;
+    std::vector<std::string> rows{kPreviewAllRow};
+    for (const FileIndexEntry& entry : index->entries) rows.push_back(entry.name);
+    return rows;
+}
+
+void CQuorvelDoc::ShowAppendFailure(int code) {
+    op_.ShowMessage(code == append_code::NoMemory ? kMemoryError : kWriteError);
+}
+
+int CQuorvelDoc::AppendCurves(const std::string& path, std::span<Curve* const> curves,
+                              AppendMode mode) {
+    const AppendResult result = AppendVoltCurves(path, curves, mode);
+    if (result.lastCurveFileSet) {
+        files_.lastCurveFile = path;
+        files_.appendName = result.appendName;
+    }
+    if (result.code != append_code::Ok) ShowAppendFailure(result.code);
+    if (result.appended > 0) RefreshViews();
+    return result.code;
+}
+
+int CQuorvelDoc::AppendToVolt(const std::string& path, int which) {
+    std::vector<Curve*> curves;
+    if (which == CurveStore::AllCurves) {
+        for (int k = 0; k < store_.Count(); ++k) curves.push_back(store_.At(k));
+    } else if (Curve* curve = store_.At(which)) {
+        curves.push_back(curve);
+    } else {
+        op_.ShowMessage("Niepoprawna liczba krzywych do zapisu.");
+        return append_code::Ok;
+    }
+    if (curves.empty()) return append_code::Ok;
+    return AppendCurves(path, curves);
+}
+
+bool CQuorvelDoc::CanAppend() {
+    const int current = store_.CurrentIndex();
+    if (current == CurveStore::AllCurves && store_.Count() == 0) {
+        op_.ShowMessage(kNoCurves);
+        return false;
+    }
+    if (current != CurveStore::AllCurves && store_.At(current) == nullptr) {
+        op_.ShowMessage("Brak krzywych do dołączenia");
+        return false;
+    }
+    return true;
+}
+
+void CQuorvelDoc::AppendToChosenFile(const std::string& chosenPath) {
+    AppendToVolt(WithVoltExtension(chosenPath), store_.CurrentIndex());
+}
+
+void CQuorvelDoc::AppendCommand() {
+    if (!CanAppend()) return;
+    if (const auto path = op_.ChooseSaveFile(file_filter::Append, "volt"))
+        AppendToChosenFile(*path);
+}
+
+bool CQuorvelDoc::CanSaveAs() {
+    if (store_.Count() == 0) {
+        op_.ShowMessage(kNoCurves);
+        return false;
+    }
+    if (store_.CurrentIndex() == CurveStore::NoCurve) {
+        op_.ShowMessage(kNoActiveCurve);
+        return false;
+    }
+    return true;
+}
+
+void CQuorvelDoc::SaveAs(const std::string& chosenPath, SaveFormat format) {
+    if (store_.ActiveIndices().empty()) return;
+    if (format == SaveFormat::Volt) {
+        const std::string path = WithVoltExtension(chosenPath);
+        if (!CanCreateFile(path)) {
+            op_.ShowMessage("Błąd podczas otwierania pliku");
+            return;
+        }
+        // The new content replaces the old file in one step once it is written and checked,
+        // so a failed save never leaves the operator without the previous file.
+        std::vector<Curve*> curves;
+        for (const int index : store_.ActiveIndices()) curves.push_back(store_.At(index));
+        AppendCurves(path, curves, AppendMode::Replace);
+        return;
+    }
+    std::string path = chosenPath;
+    if (format == SaveFormat::Text) {
+        if (!EndsWith(path, ".txt") && !EndsWith(path, ".TXT")) path += ".txt";
+    } else if (!EndsWithIgnoringCase(path, ".csv")) {
+        path += ".csv";
+    }
+    if (!CanCreateFile(path)) return;  // nothing else happens, as the dialog already failed
+    const ExportStatus status =
+        format == SaveFormat::Text ? ExportText(path, store_) : ExportCsv(path, store_);
+    if (status == ExportStatus::CannotOpen) op_.ShowMessage(kOpenFailed);
+    if (status == ExportStatus::WriteFailed) op_.ShowMessage(kWriteError);
+}
+
+void CQuorvelDoc::SaveAsCommand() {
+    if (!CanSaveAs()) return;
+    const auto path = op_.ChooseSaveFile(file_filter::SaveAs, file_filter::SaveAsDefaultExt);
+    if (!path) return;
+    SaveFormat format = SaveFormat::Volt;
+    if (EndsWithIgnoringCase(*path, ".txt")) format = SaveFormat::Text;
+    if (EndsWithIgnoringCase(*path, ".csv")) format = SaveFormat::Csv;
+    SaveAs(*path, format);
+}
+
+void CQuorvelDoc::ExportRawSamplesCommand() {
+    const std::vector<int> active = store_.ActiveIndices();
+    if (active.empty()) {
+        op_.ShowMessage("Brak krzywej / krzywych aktywnych");
+        return;
+    }
+    for (const int index : active) {
+        const RawExportResult result = ExportRawSamples(*store_.At(index), files_.workingFolder);
+        switch (result.status) {
+            case RawExportStatus::Ok:
+                continue;
+            case RawExportStatus::NoRawSamples:
+                op_.ShowMessage("Krzywa nie posiada danych dla 1 ms");
+                return;
+            case RawExportStatus::FileExists:
+                op_.ShowMessage("Plik " + result.fileName + " istnieje, nie można eksportować");
+                return;
+            case RawExportStatus::CannotCreate:
+            case RawExportStatus::WriteFailed:
+                op_.ShowMessage("Nie udało się utworzyć pliku " + result.fileName);
+                return;
+        }
+    }
+    op_.ShowMessage("Wyeksportowano pomyślnie");
+}
+
+bool CQuorvelDoc::SaveParameters(const std::string& chosenPath, const CurveParams& pulseSet) {
+    if (SaveParamFile(WithCfgExtension(chosenPath), files_.paramFileMarker, pulseSet) ==
+        ParamFileStatus::Ok)
+        return true;
+    op_.ShowMessage(kWriteError);
+    return false;
+}
+
+bool CQuorvelDoc::ReadParameters(const std::string& chosenPath, CurveParams& pulseSet) {
+    switch (ReadParamFile(WithCfgExtension(chosenPath), files_.paramFileMarker, pulseSet)) {
+        case ParamFileStatus::Ok:
+            return true;
+        case ParamFileStatus::TooShort:
+            // Only a whole parameter set is taken: a cut file would mix two sets.
+            op_.ShowMessage("Plik nie zawiera danych");
+            return false;
+        default:
+            op_.ShowMessage(kOpenFailed);
+            return false;
+    }
+}
+
+void CQuorvelDoc::SaveParametersCommand() {
+    if (const auto path = op_.ChooseSaveFile(file_filter::SaveParameters, "cfg"))
+        SaveParameters(*path, MeasurementParams().pulse);
+}
+
+void CQuorvelDoc::ReadParametersCommand() {
+    if (const auto path = op_.ChooseOpenFile(file_filter::ReadParameters))
+        if (ReadParameters(*path, MeasurementParams().pulse)) RefreshViews();
+}
+
+bool CQuorvelDoc::CopyCurveParameters(CurveParams& pulseSet, CurveParams& linearSet) {
+    const Curve* curve = store_.Current();
+    if (curve == nullptr) {
+        op_.ShowMessage(kNoActiveCurve);
+        return false;
+    }
+    if (curve->GetParam(slot::Technique) == technique::LinearSweep) {
+        linearSet = curve->Params();
+        if (linearSet[slot::SweepMode] == 2) linearSet[slot::Averaging] = 0;
+    } else {
+        pulseSet = curve->Params();
+    }
+    return true;
+}
+
+bool CQuorvelDoc::CopyCurveParametersCommand() {
+    MeasurementSettings& settings = MeasurementParams();
+    if (!CopyCurveParameters(settings.pulse, settings.linear)) return false;
+    RefreshViews();
+    return true;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,337 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The document's measurement commands: Start, Stop, the handling of the analyzer's frames and
+// the end of a measurement with the save question.
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <thread>
+
+#include "analyzer/param_rules.h"
+#include "core/text_codec.h"
+#include "document/cquorvel_doc.h"
+#include "files/volt_append.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr const char* kParameterError = "Błąd w parametrach pomiaru";
+constexpr const char* kDisconnected = "Analizator odłączony";
+constexpr const char* kSaveFilter = "Pliki Ostrova (*.volt)|*.volt||";
+
+bool EndsWithVolt(const std::string& path) {
+    if (path.size() < 5) return false;
+    std::string tail = path.substr(path.size() - 5);
+    std::transform(tail.begin(), tail.end(), tail.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    return tail == ".volt";
+}
+
+}  // namespace
+
+// --- events --------------------------------------------------------------------------------
+
+void MeasurementEvents::OnFrame(const uint8_t* frame) {
+    doc_.HandleMeasurementFrame(frame);
+}
+void MeasurementEvents::OnSendError(int error) {
+    doc_.HandleLinkError("Błąd transmisji" + std::to_string(error));
+}
+void MeasurementEvents::OnReadError(int error) {
+    doc_.HandleLinkError("Socket error: " + std::to_string(error));
+}
+void MeasurementEvents::OnConnectionLost() {
+    doc_.HandleConnectionLost();
+}
+void MeasurementEvents::OnFirstData() {
+    doc_.HandleFirstData();
+}
+void MeasurementEvents::OnPointReady(int curve, int point) {
+    doc_.HandlePointReady(curve, point);
+}
+void MeasurementEvents::OnStatusText(const std::string& text) {
+    doc_.HandleStatusText(text);
+}
+
+MeasurementState::MeasurementState(CQuorvelDoc& doc, CurveStore& store)
+    : events(doc), link(std::make_unique<AnalyzerLink>(noTransport)), run(store) {
+    link->SetEvents(&events);
+    run.SetObserver(&events);
+}
+
+void MeasurementState::UseTransport(Transport* transport) {
+    const std::string host = link->Host();
+    const uint16_t port = link->Port();
+    link->Disconnect();
+    link = std::make_unique<AnalyzerLink>(transport != nullptr ? *transport : noTransport);
+    link->SetEvents(&events);
+    link->SetAddress(host, port);
+}
+
+// --- commands ------------------------------------------------------------------------------
+
+MeasurementState& CQuorvelDoc::Measurement() {
+    if (!measurement_) measurement_ = std::make_unique<MeasurementState>(*this, store_);
+    return *measurement_;
+}
+
+MeasurementSettings& CQuorvelDoc::MeasurementParams() {
+    return Measurement().settings;
+}
+
+void CQuorvelDoc::SetAnalyzerTransport(Transport* transport) {
+    Measurement().UseTransport(transport);
+}
+
+void CQuorvelDoc::SetAnalyzerAddress(const std::string& host, uint16_t port) {
+    MeasurementState& m = Measurement();
+    if (host != m.link->Host() || port != m.link->Port()) m.link->Disconnect();
+    m.link->SetAddress(host, port);
+}
+
+void CQuorvelDoc::OpenPulseParams() {
+    Measurement().settings.activeFamily = family::Pulse;
+}
+
+void CQuorvelDoc::OpenLinearParams() {
+    MeasurementSettings& s = Measurement().settings;
+    s.activeFamily = family::Linear;
+    PrepareLinearSetOnOpen(s.linear);
+}
+
+bool CQuorvelDoc::IsMeasuring() {
+    return Measurement().run.IsRunning();
+}
+
+void CQuorvelDoc::MeasurementRepainted() {
+    Measurement().run.ClearRedrawPending();
+}
+
+bool CQuorvelDoc::StartMeasurement() {
+    MeasurementState& m = Measurement();
+    MeasurementSettings& s = m.settings;
+    if (s.programInFile) {
+        // Series programs are read by the series command; without one there is nothing to run.
+        op_.ShowMessage(
+            "Nie udało się wczytać pliku pomiarowego. Sprawdź ustawienia zaawansowane.");
+        return false;
+    }
+    if (m.run.IsRunning() || m.finishing) {
+        op_.ShowMessage("Operacja niedozwolona");
+        return false;
+    }
+    if (m.stoppedAwaitingEnd) {
+        // The stopped measurement never got its end frame: drop its curves, and open a fresh
+        // connection so that no late frame of it reaches the new measurement.
+        m.run.DiscardCurves();
+        m.link->Disconnect();
+        m.stoppedAwaitingEnd = false;
+        RefreshViews();
+    }
+
+    const int fam = s.activeFamily;
+    CurveParams* set = fam == family::Linear ? &s.linear : &s.pulse;
+    TypedTimes typed;
+    bool ok = false;
+    if (fam == family::Linear) {
+        ok = DeriveLinearSet(s.linear, s.pulse, s.startPotentialFlag);
+    } else {
+        ok = DerivePulseSet(s.pulse);
+        if (ok) typed = ApplyRawTiming(s.pulse);
+    }
+    const std::span<const int16_t> program =
+        fam == family::Pulse ? std::span<const int16_t>(m.program) : std::span<const int16_t>();
+    if (ok) ok = m.run.CreateCurves(*set, fam, program);
+    if (!ok) {
+        RestoreTypedTimes(*set, typed);
+        op_.ShowMessage(kParameterError);
+        return false;
+    }
+
+    protocol::PulseCommand pulseCommand;
+    if (fam == family::Pulse) {
+        const CurveParams& first = m.run.CurveAt(0)->Params();
+        store_.SetUnitCode(UnitCodeFor(first[slot::CurrentRange], first[slot::Electrode]));
+        const PulseTiming timing = ComputePulseTiming(first, program, m.timing);
+        pulseCommand = MakePulseCommand(first, timing, s.dropsBeforeMeasurement);
+    }
+
+    if (!m.link->EnsureConnected()) {
+        RestoreTypedTimes(*set, typed);
+        m.run.DiscardCurves();
+        op_.ShowMessage(kDisconnected);
+        return false;
+    }
+
+    view_->SetStatusText("");
+    view_->MeasurementModeChanged(true);
+    view_->LockControls(true);
+    if (fam == family::Pulse && s.pulse[slot::StartPotential] == s.pulse[slot::EndPotential]) {
+        store_.SetXAxisMode(1);
+        view_->AxisModeChanged(1, AxisCaption(1));
+    }
+
+    m.run.Begin();
+    m.run.SetRunning(true);
+    bool sent = false;
+    if (fam == family::Pulse) {
+        protocol::WritePulseCommand(pulseCommand, m.link->SendBuffer());
+        sent = m.link->Send();
+        if (sent && pulseCommand.slots[slot::ProgramFlag] == 1) {
+            for (const protocol::ProgramChunk& chunk : protocol::SplitProgram(program)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                protocol::WriteProgramChunk(chunk.last, chunk.values, m.link->SendBuffer());
+                if (!(sent = m.link->Send())) break;
+            }
+        }
+    } else {
+        protocol::LinearCommand linearCommand;
+        linearCommand.slots = s.linear;
+        linearCommand.startPotentialFlag = s.startPotentialFlag;
+        linearCommand.drops = s.dropsBeforeMeasurement;
+        protocol::WriteLinearCommand(linearCommand, m.link->SendBuffer());
+        sent = m.link->Send();
+    }
+    RestoreTypedTimes(*set, typed);
+    if (!sent) {
+        m.run.SetRunning(false);
+        op_.ShowMessage(kDisconnected);
+        m.run.DiscardCurves();
+        LeaveMeasuringMode();
+        RefreshViews();
+        return false;
+    }
+    if (typed.changed) m.run.RestoreTypedTimes(typed.pulseTime, typed.waitTime);
+    view_->RefreshFields();
+    return true;
+}
+
+void CQuorvelDoc::StopMeasurement() {
+    MeasurementState& m = Measurement();
+    if (!m.run.IsRunning()) {
+        op_.ShowMessage("Pomiar nie został zainicjowany");
+        return;
+    }
+    m.run.SetRunning(false);
+    view_->SetStatusText("");
+    if (m.link->IsConnected()) {
+        protocol::WriteStopCommand(m.link->SendBuffer());
+        m.link->Send();
+    }
+    m.stoppedAwaitingEnd = m.run.CurveCount() > 0;
+    LeaveMeasuringMode();
+    view_->RefreshFields();
+}
+
+void CQuorvelDoc::LeaveMeasuringMode() {
+    view_->MeasurementModeChanged(false);
+    view_->LockControls(false);
+}
+
+// --- frames --------------------------------------------------------------------------------
+
+void CQuorvelDoc::HandleMeasurementFrame(const uint8_t* frame) {
+    MeasurementState& m = Measurement();
+    // Frames that come while the end sequence asks, or with no measurement at all, have
+    // nothing to go to.
+    if (m.finishing || m.run.CurveCount() == 0) return;
+    if (m.run.OnFrame(frame)) EndMeasurement();
+}
+
+void CQuorvelDoc::HandleLinkError(const std::string& message) {
+    op_.ShowMessage(message);
+}
+
+void CQuorvelDoc::HandleConnectionLost() {
+    if (Measurement().run.IsRunning()) view_->SetStatusText(kDisconnected);
+}
+
+void CQuorvelDoc::HandleFirstData() {
+    MeasurementRun& run = Measurement().run;
+    for (int k = 0; k < run.CurveCount(); ++k) {
+        Curve* c = run.CurveAt(k);
+        if (!c->HasPlot()) view_->AddMeasurementPlot(k, *c);
+    }
+}
+
+void CQuorvelDoc::HandlePointReady(int curve, int point) {
+    view_->RefreshMeasurementPoint(curve, point);
+    view_->RequestRepaint();
+    view_->RefreshFields();
+}
+
+void CQuorvelDoc::HandleStatusText(const std::string& text) {
+    view_->SetStatusText(text);
+    view_->RefreshFields();
+}
+
+// --- end of a measurement ------------------------------------------------------------------
+
+void CQuorvelDoc::EndMeasurement() {
+    MeasurementState& m = Measurement();
+    m.run.SetRunning(false);
+    m.run.ClearRedrawPending();
+    m.stoppedAwaitingEnd = false;
+    m.finishing = true;
+    view_->RequestRepaint();
+    if (op_.AskYesNo("Czy zapisać wynik pomiaru?")) {
+        if (!SaveMeasurement()) m.run.DiscardCurves();
+    } else {
+        m.run.DiscardCurves();
+    }
+    m.run.DiscardCurves();
+    m.finishing = false;
+    RefreshViews();
+    view_->SetStatusText("");
+    m.run.ResetFirstData();
+    LeaveMeasuringMode();
+}
+
+// Names, stamps and appends the measurement curves to the chosen file, then moves them into the
+// store; asks again while writing fails. False when the operator cancels.
+bool CQuorvelDoc::SaveMeasurement() {
+    MeasurementState& m = Measurement();
+    MeasurementRun& run = m.run;
+    const CurveParams& first = run.CurveAt(0)->Params();
+    const bool linear = first[slot::Technique] == technique::LinearSweep;
+    const bool multi = !linear && first[slot::Electrode] == electrode::MultiElectrode;
+    const std::vector<int> channels = ActiveChannels(first[slot::ChannelMask]);
+    const int count = run.CurveCount();
+    const bool cyclicPulse = !linear && first[slot::SweepMode] == sweep::Cyclic;
+    while (true) {
+        Operator::MeasurementSave proposed{
+            m.defaultCurveFile.empty() ? files_.lastCurveFile : m.defaultCurveFile,
+            m.measurementName, m.measurementComment};
+        const std::optional<Operator::MeasurementSave> form = op_.ChooseMeasurementSave(proposed);
+        if (!form) return false;
+        m.measurementName = Utf8Truncate(form->name, 12);
+        m.measurementComment = form->comment;
+        std::string path = form->path;
+        if (!EndsWithVolt(path)) path += ".volt";
+        files_.lastCurveFile = path;
+        const std::string base = m.measurementName.empty() ? "USER" : m.measurementName;
+        std::vector<Curve*> curves;
+        for (int k = 0; k < count; ++k) {
+            Curve* c = run.CurveAt(k);
+            const bool ret = linear ? (k % 2 == 1) : (cyclicPulse && k >= count / 2);
+            std::string name = base;
+            if (multi && !channels.empty()) {
+                const int channel = channels[static_cast<size_t>(k) % channels.size()];
+                name = m.settings.channelNames[static_cast<size_t>(channel)] + ":" + base;
+            }
+            c->StampDateTime();
+            c->SetName(ret ? "r" + name : name);
+            c->SetComment(m.measurementComment);
+            curves.push_back(c);
+        }
+        // The files' append reports a failure itself; the form then opens again.
+        if (AppendCurves(path, curves) != append_code::Ok) continue;
+        ArmUndo();
+        int last = CurveStore::NoCurve;
+        while (store_.PendingCount() > 0) last = store_.AddExisting(store_.DetachPending(0));
+        store_.SelectCurve(last);
+        return true;
+    }
+}
+
+}  // namespace quorvel

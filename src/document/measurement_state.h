@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// What the document keeps for measuring: the parameter sets and settings, the analyzer link and
+// the run, and the values of the save form at the end of a measurement.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analyzer/analyzer_link.h"
+#include "analyzer/measurement_run.h"
+#include "analyzer/parameter_set.h"
+#include "analyzer/pulse_timing.h"
+#include "analyzer/transport.h"
+
+namespace quorvel {
+
+class CQuorvelDoc;
+
+// Stands in for the socket until the program gives the document a real one: every connect fails.
+class NoTransport : public Transport {
+  public:
+    int Connect(const std::string&, uint16_t) override { return 1; }
+    void Close() override {}
+    long Send(const uint8_t*, size_t) override { return -1; }
+    long Read(uint8_t*, size_t) override { return 0; }
+    void SetListener(TransportListener*) override {}
+};
+
+// Forwards the link's and the run's notifications to the document.
+class MeasurementEvents : public LinkEvents, public RunObserver {
+  public:
+    explicit MeasurementEvents(CQuorvelDoc& doc) : doc_(doc) {}
+    void OnFrame(const uint8_t* frame) override;
+    void OnSendError(int error) override;
+    void OnReadError(int error) override;
+    void OnConnectionLost() override;
+    void OnFirstData() override;
+    void OnPointReady(int curve, int point) override;
+    void OnStatusText(const std::string& text) override;
+
+  private:
+    CQuorvelDoc& doc_;
+};
+
+struct MeasurementState {
+    MeasurementState(CQuorvelDoc& doc, CurveStore& store);
+    // Points the link at another transport (not owned); nullptr goes back to none. The current
+    // connection, if any, is closed.
+    void UseTransport(Transport* transport);
+
+    MeasurementSettings settings;
+    PulseTimingMemory timing;
+    MeasurementEvents events;
+    NoTransport noTransport;
+    std::unique_ptr<AnalyzerLink> link;
+    MeasurementRun run;
+    // The potential program of the next pulse start (a series entry with a program); empty
+    // otherwise.
+    std::vector<int16_t> program;
+    // Set while the end sequence asks and saves, so frames arriving meanwhile are not used.
+    bool finishing = false;
+    // A stopped measurement whose end frame has not come yet still holds the measurement list.
+    bool stoppedAwaitingEnd = false;
+    // The save form's values: proposed at the next end of a measurement (the file proposed is
+    // defaultCurveFile, or the file last written when it is empty).
+    std::string measurementName;
+    std::string measurementComment;
+    std::string defaultCurveFile;
+};
+
+}  // namespace quorvel

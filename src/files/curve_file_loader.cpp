@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "files/curve_file_loader.h"
+
+#include <filesystem>
+#include <new>
+
+#include "files/file_io.h"
+#include "files/vol_file.h"
+#include "files/volt_file.h"
+
+namespace quorvel {
+
+namespace {
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return text;
+}
+
+std::string AbsolutePath(const std::string& path) {
+    std::error_code error;
+    const auto absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.lexically_normal().string();
+}
+
+}  // namespace
+
+CurveFileKind CurveFileKindOf(const std::string& path) {
+    const std::string ext = Lower(std::filesystem::path(path).extension().string());
+    if (ext == ".volt") return CurveFileKind::Volt;
+    if (ext == ".vol") return CurveFileKind::Vol;
+    return CurveFileKind::Other;
+}
+
+LoadResult LoadCurveFile(const std::string& path, int selection, bool legacy, CurveStore& store,
+                         const std::function<void()>& beforeFirstCurve) {
+    LoadResult result;
+    const std::string fullPath = AbsolutePath(path);
+    result.folder = std::filesystem::path(fullPath).parent_path().string();
+    try {
+        FileBytes file;
+        const ReadStatus status = ReadWholeFile(path, file);
+        if (status == ReadStatus::NoMemory) {
+            result.status = LoadResult::Status::NoMemory;
+            return result;
+        }
+        if (status != ReadStatus::Ok) {
+            result.status = LoadResult::Status::CannotOpen;
+            return result;
+        }
+        const FileIndex index = legacy ? ReadVolIndex(file.Span()) : ReadVoltIndex(file.Span());
+        if (index.fileCurveCount == 0) {
+            result.status = LoadResult::Status::NoCurves;
+            return result;
+        }
+        if (index.fileCurveCount < 0) {
+            result.status = LoadResult::Status::ReadFailed;
+            return result;
+        }
+        int from = 0;
+        int to = index.fileCurveCount;  // one past the last entry to read
+        if (selection >= 1) {
+            from = selection - 1;
+            to = selection;
+        }
+        if (beforeFirstCurve) beforeFirstCurve();
+        for (int k = from; k < to; ++k) {
+            const CurveReadResult read =
+                legacy ? ReadVolEntry(file.Span(), index, k, fullPath, store)
+                       : ReadVoltEntry(file.Span(), index, k, fullPath, store);
+            if (read.code <= 0) {
+                result.status = LoadResult::Status::ReadFailed;
+                result.incompatible = read.incompatible;
+                return result;
+            }
+            result.curvesMade += read.code;
+            if (store.CurrentIndex() != CurveStore::AllCurves)
+                store.SelectCurve(read.code == 2 ? read.second : read.first);
+        }
+    } catch (const std::bad_alloc&) {
+        result.status = LoadResult::Status::NoMemory;
+    }
+    return result;
+}
+
+std::optional<FileIndex> ReadCurveFileIndex(const std::string& path, bool legacy) {
+    FileBytes file;
+    if (ReadWholeFile(path, file) != ReadStatus::Ok) return std::nullopt;
+    return legacy ? ReadVolIndex(file.Span()) : ReadVoltIndex(file.Span());
+}
+
+}  // namespace quorvel

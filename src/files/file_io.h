@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace quorvel {
+
+// Whole-file reading and durable writing on the local file system.
+
+// The bytes of a file, read at once.
+struct FileBytes {
+    std::unique_ptr<uint8_t[]> data;
+    size_t size = 0;
+    std::span<const uint8_t> Span() const { return {data.get(), size}; }
+};
+
+enum class ReadStatus { Ok, NotFound, CannotOpen, TooLarge, NoMemory };
+
+// Reads the whole file; files above maxSize bytes are refused without being read.
+ReadStatus ReadWholeFile(const std::string& path, FileBytes& out, uint64_t maxSize = UINT64_MAX);
+
+// Writes a new version of a file beside it (path + ".tmp") and puts it in place with one
+// atomic rename after it has reached the disk, so that a crash or a power cut at any moment
+// leaves either the old file or the new one, never none.
+class SafeFileWriter {
+  public:
+    explicit SafeFileWriter(std::string target);
+    ~SafeFileWriter();
+    SafeFileWriter(const SafeFileWriter&) = delete;
+    SafeFileWriter& operator=(const SafeFileWriter&) = delete;
+
+    const std::string& TempPath() const { return temp_; }
+    // Creates the temporary file anew, with the target's permissions when it exists.
+    bool Open();
+    bool Write(std::span<const uint8_t> data);
+    bool Write(const std::string& text) {
+        return Write({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+    }
+    // Flushes the temporary file to disk and closes it.
+    bool Finish();
+    // Renames the finished temporary file over the target and flushes the folder entry.
+    bool Replace();
+
+  private:
+    std::string target_;
+    std::string temp_;
+    int fd_ = -1;
+};
+
+// Writes data as the whole new content of path through a SafeFileWriter.
+bool WriteFileSafely(const std::string& path, std::span<const uint8_t> data);
+
+// A read-only file for positioned reads (used to check a written file as it is on disk).
+class ReadOnlyFile {
+  public:
+    explicit ReadOnlyFile(const std::string& path);
+    ~ReadOnlyFile();
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+    bool IsOpen() const { return fd_ >= 0; }
+    int64_t Size() const;  // -1 when unknown
+    // Reads exactly n bytes at offset; false on a short read or an error.
+    bool ReadAt(int64_t offset, void* out, size_t n) const;
+
+  private:
+    int fd_ = -1;
+};
+
+bool FileExists(const std::string& path);
+
+// True when path can be written: a missing file is created and removed again, an existing one
+// is opened for writing and left as it is.
+bool CanCreateFile(const std::string& path);
+
+}  // namespace quorvel

@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "processing/averaging.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/curve_params.h"
+
+namespace quorvel {
+
+bool CanAverage(const CurveStore& store) {
+    if (store.Count() == 0) return false;
+    const int n = store.At(0)->GetParam(slot::PointCount);
+    for (int c = 1; c < store.Count(); ++c)
+        if (store.At(c)->GetParam(slot::PointCount) != n) return false;
+    return true;
+}
+
+int AverageCurves(CurveStore& store) {
+    if (!CanAverage(store)) return 0;
+    const int curves = store.Count();
+    Curve& first = *store.At(0);
+    // Points beyond what some curve really holds cannot be averaged; PointCount normally
+    // equals every curve's count.
+    int n = std::max(0, first.GetParam(slot::PointCount));
+    for (int c = 0; c < curves; ++c) n = std::min(n, store.At(c)->GetCount());
+    // Curve by curve, so that each column is read as one stream; every point still sums its
+    // currents in curve order.
+    std::vector<double> sum(first.Points().current.begin(), first.Points().current.begin() + n);
+    for (int c = 1; c < curves; ++c) {
+        const double* current = store.At(c)->Points().current.data();
+        for (int p = 0; p < n; ++p) sum[p] += current[p];
+    }
+    for (int p = 0; p < n; ++p) first.SetCurrent(p, sum[p] / curves);
+    for (int c = curves - 1; c >= 1; --c) store.Remove(c);
+    store.SelectCurve(0);
+    first.SetParam(slot::Averaging, curves);
+    first.SetFileName(kNotSavedFileName);
+    return curves;
+}
+
+}  // namespace quorvel

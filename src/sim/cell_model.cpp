@@ -1,0 +1,133 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "sim/cell_model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "core/curve_params.h"
+
+namespace quorvel::sim {
+
+namespace {
+
+constexpr double kStep = 1.0e-3;           // s
+constexpr double kMercuryDensity = 13.53;  // g/cm³
+constexpr int kIntervals = 40;
+// Drops live in their material coordinates, where a growing drop looks like a plane; this
+// depth covers the diffusion layer of drops living up to about a minute.
+constexpr double kDropDomain = 1.0;  // cm
+
+double Pow73(double t) { return std::pow(t, 7.0 / 3.0); }
+
+}  // namespace
+
+ElectrodeKind KindForElectrodeCode(int electrodeCode) {
+    switch (electrodeCode) {
+        case electrode::Dme: return ElectrodeKind::Dropping;
+        case electrode::Cgmde: return ElectrodeKind::Cgmde;
+        case electrode::Microelectrode:
+        case electrode::StationaryMicro:
+        case electrode::MultiElectrode: return ElectrodeKind::Micro;
+        case electrode::CgmdeMicro: return ElectrodeKind::MicroDrop;
+        default: return ElectrodeKind::Stationary;
+    }
+}
+
+CellModel::CellModel(const CellConfig& cell, ElectrodeKind kind, double scale)
+    : cell_(cell), kind_(kind), layerPotential_(cell.zeroChargePotential) {
+    double minDiffusion = 1.0e-5;
+    for (const RedoxCouple& c : cell.couples) {
+        minDiffusion = std::min({minDiffusion, c.diffusionOx, c.diffusionRed});
+    }
+    // The first step resolves a fraction of the distance diffused in one millisecond.
+    double firstStep = 0.2 * std::sqrt(minDiffusion * kStep);
+    double radius = 0.0;
+    double length = cell.convectionLayer;
+    switch (kind) {
+        case ElectrodeKind::Stationary: area_ = cell.electrodeArea; break;
+        case ElectrodeKind::Cgmde: area_ = cell.cgmdeArea; break;
+        case ElectrodeKind::Dropping:
+            flowFactor_ = std::cbrt(4.0 * std::numbers::pi) *
+                          std::pow(3.0 * cell.mercuryFlow * 1.0e-3 / kMercuryDensity, 2.0 / 3.0);
+            area_ = flowFactor_;
+            length = std::max(length, kDropDomain);
+            break;
+        case ElectrodeKind::Micro:
+        case ElectrodeKind::MicroDrop:
+            radius = cell.microRadius * 1.0e-4 * scale;
+            area_ = 2.0 * std::numbers::pi * radius * radius;
+            firstStep = std::min(firstStep, radius / 20.0);
+            break;
+    }
+    grid_ = std::make_unique<DiffusionGrid>(radius, length, firstStep, kIntervals);
+    couples_.reserve(cell.couples.size());
+    for (const RedoxCouple& c : cell.couples) couples_.emplace_back(c, *grid_, cell.temperature);
+}
+
+bool CellModel::Renewable() const {
+    return kind_ == ElectrodeKind::Dropping || kind_ == ElectrodeKind::Cgmde ||
+           kind_ == ElectrodeKind::MicroDrop;
+}
+
+double CellModel::Area() const {
+    if (kind_ != ElectrodeKind::Dropping) return area_;
+    return flowFactor_ * std::pow(dropAge_ * kStep, 2.0 / 3.0);
+}
+
+void CellModel::RenewDrop(double valveMs) {
+    if (!Renewable()) return;
+    for (CoupleSolver& c : couples_) c.Reset();
+    dropAge_ = 0;
+    charge_ = 0.0;
+    if (kind_ == ElectrodeKind::Cgmde && valveMs > 0.0) {
+        // The drop's volume follows the valve's opening time; its area goes with volume^(2/3).
+        area_ = cell_.cgmdeArea * std::pow(valveMs / 50.0, 2.0 / 3.0);
+    }
+}
+
+void CellModel::Stir() {
+    for (CoupleSolver& c : couples_) c.Reset();
+}
+
+// dτ/dt of the material coordinates over the next millisecond: (A/A_ref)² averaged.
+double CellModel::RelativeTimeStep(int64_t ageFrom) const {
+    if (kind_ != ElectrodeKind::Dropping) return 1.0;
+    const double t1 = ageFrom * kStep, t2 = (ageFrom + 1) * kStep;
+    return 3.0 / 7.0 * (Pow73(t2) - Pow73(t1)) / kStep;
+}
+
+double CellModel::Step(double potential) {
+    if (kind_ == ElectrodeKind::Dropping && dropAge_ >= static_cast<int64_t>(cell_.dropTime)) {
+        RenewDrop();
+    }
+    const double relative = RelativeTimeStep(dropAge_);
+    double faradaic = 0.0;  // mol/s of electrons, reduction positive
+    for (CoupleSolver& c : couples_) {
+        faradaic += c.Electrons() * c.Step(potential, kStep * relative) * relative;
+    }
+    faradaic *= area_;
+    ++dropAge_;
+
+    // The double layer charges through the uncompensated resistance towards the applied
+    // potential; its charge also grows with the area of a growing drop.
+    const double area = Area();
+    const double capacitance = cell_.doubleLayerCapacitance * 1.0e-6 * area;  // F
+    const double tau = cell_.uncompensatedResistance * capacitance;          // s
+    if (firstStep_) {
+        // The cell was connected long ago: the layer starts charged to the first potential.
+        layerPotential_ = potential;
+        charge_ = capacitance * (potential - cell_.zeroChargePotential) * 1.0e-3;
+        firstStep_ = false;
+    } else if (tau <= 0.0) {
+        layerPotential_ = potential;
+    } else {
+        layerPotential_ = potential + (layerPotential_ - potential) * std::exp(-kStep / tau);
+    }
+    const double charge = capacitance * (layerPotential_ - cell_.zeroChargePotential) * 1.0e-3;
+    const double charging = (charge - charge_) / kStep;  // A
+    charge_ = charge;
+    return (charging - kFaraday * faradaic) * 1.0e6;
+}
+
+}  // namespace quorvel::sim

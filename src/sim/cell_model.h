@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// One working electrode in the simulated cell: the couples diffusing to it, its area (fixed,
+// or growing with a mercury drop), and the charging of its double layer. Time advances in
+// steps of 1 ms, the resolution of the analyzer's samples.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "sim/cell_config.h"
+#include "sim/diffusion.h"
+
+namespace quorvel::sim {
+
+enum class ElectrodeKind {
+    Stationary,  // a plane of fixed area
+    Dropping,    // a mercury drop growing at constant flow, renewed at each drop time
+    Cgmde,       // a drop formed by valve openings, then of fixed area until renewed
+    Micro,       // a hemisphere of micrometre radius: radial diffusion
+    MicroDrop,   // the same, renewed like a CGMDE drop
+};
+
+// The electrode kind of a slot::Electrode code (multi-electrode channels are microelectrodes).
+ElectrodeKind KindForElectrodeCode(int electrodeCode);
+
+class CellModel {
+public:
+    // scale multiplies the radius of a microelectrode (the channels of an array differ).
+    CellModel(const CellConfig& cell, ElectrodeKind kind, double scale = 1.0);
+
+    // Advances 1 ms at the applied potential (mV) and returns the mean current of that
+    // millisecond in µA (anodic positive): faradaic plus charging.
+    double Step(double potential);
+
+    // A new drop: fresh solution at its surface and, for the dropping electrode, zero area.
+    // valveMs is the total valve opening that formed a CGMDE drop (0 keeps the cell's area).
+    void RenewDrop(double valveMs = 0.0);
+    // Convection restores the bulk concentration everywhere (stirring).
+    void Stir();
+
+    double Area() const;  // cm², now
+    ElectrodeKind Kind() const { return kind_; }
+    bool Renewable() const;
+    int64_t DropAge() const { return dropAge_; }
+
+private:
+    double RelativeTimeStep(int64_t ageFrom) const;
+
+    CellConfig cell_;
+    ElectrodeKind kind_;
+    double area_ = 0.0;       // fixed area, or the reference area of the growing drop
+    double flowFactor_ = 0.0; // drop area at an age of 1 s, cm²
+    std::unique_ptr<DiffusionGrid> grid_;
+    std::vector<CoupleSolver> couples_;
+    int64_t dropAge_ = 0;     // ms
+    double layerPotential_;   // potential across the double layer, mV
+    double charge_ = 0.0;     // double-layer charge, C
+    bool firstStep_ = true;
+};
+
+}  // namespace quorvel::sim

@@ -1,0 +1,139 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "sim/diffusion.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quorvel::sim {
+
+namespace {
+
+// Expansion factor g of the steps h0 g^i so that `intervals` steps cover `length`.
+double ExpansionFactor(double length, double firstStep, int intervals) {
+    if (firstStep * intervals >= length) return 1.0;
+    double lo = 1.0, hi = 2.0;
+    auto covered = [&](double g) { return firstStep * (std::pow(g, intervals) - 1.0) / (g - 1.0); };
+    while (covered(hi) < length) hi *= 2.0;
+    for (int i = 0; i < 200; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        (covered(mid) < length ? lo : hi) = mid;
+    }
+    return hi;
+}
+
+}  // namespace
+
+DiffusionGrid::DiffusionGrid(double radius, double length, double firstStep, int intervals)
+    : intervals_(std::max(intervals, 2)), volume_(intervals_), conductance_(intervals_) {
+    const double g = ExpansionFactor(length, firstStep, intervals_);
+    std::vector<double> x(intervals_ + 1, 0.0), h(intervals_);
+    for (int i = 0; i < intervals_; ++i) {
+        h[i] = g == 1.0 ? length / intervals_ : firstStep * std::pow(g, i);
+        x[i + 1] = x[i] + h[i];
+    }
+    const bool sphere = radius > 0.0;
+    // Per unit electrode area: a hemisphere's shells grow with (r/R)².
+    auto shell = [&](double from, double to) {
+        if (!sphere) return to - from;
+        const double ra = radius + from, rb = radius + to;
+        return (rb * rb * rb - ra * ra * ra) / (3.0 * radius * radius);
+    };
+    auto face = [&](double at) {
+        if (!sphere) return 1.0;
+        const double r = radius + at;
+        return r * r / (radius * radius);
+    };
+    for (int i = 0; i < intervals_; ++i) {
+        const double from = i == 0 ? 0.0 : x[i] - 0.5 * h[i - 1];
+        volume_[i] = shell(from, x[i] + 0.5 * h[i]);
+        conductance_[i] = face(x[i] + 0.5 * h[i]) / h[i];
+    }
+}
+
+SpeciesColumn::SpeciesColumn(const DiffusionGrid& grid, double diffusion, double bulk)
+    : grid_(grid),
+      diffusion_(diffusion),
+      bulk_(bulk),
+      c_(grid.Intervals() + 1, bulk),
+      p_(grid.Intervals() + 1, 0.0),
+      w_(grid.Intervals() + 1, 0.0),
+      e_(grid.Intervals() + 1, 0.0),
+      q_(grid.Intervals() + 1, bulk) {}
+
+void SpeciesColumn::Reset() { std::fill(c_.begin(), c_.end(), bulk_); }
+
+void SpeciesColumn::Factor(double dt) {
+    const int m = grid_.Intervals();
+    p_[m] = 0.0;
+    for (int i = m - 1; i >= 1; --i) {
+        const double a = diffusion_ * grid_.Conductance(i - 1);
+        const double e = diffusion_ * grid_.Conductance(i);
+        const double v = grid_.Volume(i) / dt;
+        const double den = v + a + e - e * p_[i + 1];
+        p_[i] = a / den;
+        w_[i] = v / den;
+        e_[i] = e / den;
+    }
+    w0_ = grid_.Volume(0) / dt;
+    e0_ = diffusion_ * grid_.Conductance(0);
+    den0_ = w0_ + e0_ * (1.0 - p_[1]);
+    factoredDt_ = dt;
+}
+
+void SpeciesColumn::Eliminate(double dt, double& a, double& b) {
+    if (dt != factoredDt_) Factor(dt);
+    const int m = grid_.Intervals();
+    q_[m] = bulk_;
+    for (int i = m - 1; i >= 1; --i) q_[i] = w_[i] * c_[i] + e_[i] * q_[i + 1];
+    a = (w0_ * c_[0] + e0_ * q_[1]) / den0_;
+    b = 1.0 / den0_;
+}
+
+void SpeciesColumn::BackSubstitute(double c0) {
+    const int m = grid_.Intervals();
+    c_[0] = c0;
+    for (int i = 1; i < m; ++i) c_[i] = p_[i] * c_[i - 1] + q_[i];
+}
+
+CoupleSolver::CoupleSolver(const RedoxCouple& couple, const DiffusionGrid& grid,
+                           double temperatureC)
+    : standardPotential_(couple.standardPotential),
+      electrons_(couple.electrons),
+      nfOverRt_(couple.electrons * kFaraday / (kGas * (temperatureC + 273.15)) * 1.0e-3),
+      ox_(grid, couple.diffusionOx, couple.concentrationOx * 1.0e-6),
+      red_(grid, couple.diffusionRed, couple.concentrationRed * 1.0e-6),
+      equalDiffusion_(couple.diffusionOx == couple.diffusionRed),
+      total_((couple.concentrationOx + couple.concentrationRed) * 1.0e-6) {}
+
+void CoupleSolver::Reset() {
+    ox_.Reset();
+    red_.Reset();
+}
+
+double CoupleSolver::Step(double potential, double dt) {
+    const double logTheta = std::clamp(nfOverRt_ * (potential - standardPotential_), -700.0, 700.0);
+    double aOx = 0, bOx = 0, aRed = 0, bRed = 0;
+    ox_.Eliminate(dt, aOx, bOx);
+    if (equalDiffusion_) {
+        // With equal coefficients cOx + cRed stays at its bulk value everywhere, so the surface
+        // value of Ox follows from the potential alone and Red needs no column of its own.
+        const double surface = total_ / (1.0 + std::exp(-logTheta));
+        ox_.BackSubstitute(surface);
+        return (aOx - surface) / bOx;
+    }
+    red_.Eliminate(dt, aRed, bRed);
+    // Nernst: cOx(0) = theta cRed(0); written so that theta never overflows.
+    double flux;
+    if (logTheta > 0.0) {
+        const double inv = std::exp(-logTheta);
+        flux = (aOx * inv - aRed) / (bOx * inv + bRed);
+    } else {
+        const double theta = std::exp(logTheta);
+        flux = (aOx - theta * aRed) / (bOx + theta * bRed);
+    }
+    ox_.BackSubstitute(std::max(0.0, aOx - bOx * flux));
+    red_.BackSubstitute(std::max(0.0, aRed + bRed * flux));
+    return flux;
+}
+
+}  // namespace quorvel::sim

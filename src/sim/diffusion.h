@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// Diffusion of a redox couple towards a working electrode, solved implicitly on a 1-D grid
+// that expands away from the surface. The same code serves a plane (stationary electrode, and
+// the growing drop in its material coordinates) and a hemisphere (microelectrode, where radial
+// diffusion gives a steady state).
+
+#include <vector>
+
+#include "sim/cell_config.h"
+
+namespace quorvel::sim {
+
+inline constexpr double kFaraday = 96485.33212;  // C/mol
+inline constexpr double kGas = 8.314462618;      // J/(mol K)
+
+// Finite-volume geometry: nodes 0..M, node 0 on the surface, node M the bulk boundary.
+class DiffusionGrid {
+public:
+    // length and firstStep in cm; radius in cm for a hemisphere (0 for a plane).
+    DiffusionGrid(double radius, double length, double firstStep, int intervals);
+
+    int Intervals() const { return intervals_; }
+    // Control volume of node i (per unit surface area), cm.
+    double Volume(int i) const { return volume_[i]; }
+    // Face area between nodes i and i+1 divided by their distance (per unit surface area), 1/cm.
+    double Conductance(int i) const { return conductance_[i]; }
+
+private:
+    int intervals_;
+    std::vector<double> volume_;
+    std::vector<double> conductance_;
+};
+
+// One species on the grid with its implicit step factors, cached for the last time step.
+class SpeciesColumn {
+public:
+    SpeciesColumn(const DiffusionGrid& grid, double diffusion, double bulk);
+    void Reset();
+    // Eliminates the interior for step dt (s): afterwards the surface value relates to the
+    // surface flux J (mol cm⁻² s⁻¹ leaving the solution) as c0 = a - b J.
+    void Eliminate(double dt, double& a, double& b);
+    // Fixes the surface value and fills the interior.
+    void BackSubstitute(double c0);
+    double Surface() const { return c_[0]; }
+    double Bulk() const { return bulk_; }
+
+private:
+    void Factor(double dt);
+
+    const DiffusionGrid& grid_;
+    double diffusion_;
+    double bulk_;
+    std::vector<double> c_;
+    std::vector<double> p_, w_, e_, q_;
+    double factoredDt_ = -1.0;
+    double w0_ = 0.0, e0_ = 0.0, den0_ = 1.0;
+};
+
+// A reversible couple whose surface obeys Nernst's equation at the applied potential.
+class CoupleSolver {
+public:
+    CoupleSolver(const RedoxCouple& couple, const DiffusionGrid& grid, double temperatureC);
+    void Reset();
+    // Advances by dt seconds at potential E (mV); returns the reduction flux at the surface,
+    // mol cm⁻² s⁻¹ (positive: Ox is reduced), as the mean over the step.
+    double Step(double potential, double dt);
+    int Electrons() const { return electrons_; }
+
+private:
+    double standardPotential_;
+    int electrons_;
+    double nfOverRt_;  // 1/mV
+    SpeciesColumn ox_;
+    SpeciesColumn red_;
+    bool equalDiffusion_;
+    double total_;  // cOx + cRed of the bulk, mol/cm³
+};
+
+}  // namespace quorvel::sim

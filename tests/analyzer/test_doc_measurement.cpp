@@ -1,0 +1,252 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "analyzer/fake_transport.h"
+#include "document/cquorvel_doc.h"
+#include "document/scripted_operator.h"
+#include "files/curve_file_loader.h"
+
+namespace quorvel {
+namespace {
+
+using protocol::EncodePulseSamples;
+
+struct MeasuringOperator : test::ScriptedOperator {
+    std::optional<MeasurementSave> ChooseMeasurementSave(const MeasurementSave& proposed) override {
+        proposals.push_back(proposed);
+        if (saves.empty()) return std::nullopt;
+        auto next = saves.front();
+        saves.pop_front();
+        return next;
+    }
+    std::deque<std::optional<MeasurementSave>> saves;
+    std::vector<MeasurementSave> proposals;
+};
+
+struct WatchingView : View {
+    void SetStatusText(const std::string& text) override { status.push_back(text); }
+    void MeasurementModeChanged(bool measuring) override { modes.push_back(measuring); }
+    void AddMeasurementPlot(int index, Curve&) override { plots.push_back(index); }
+    void RefreshMeasurementPoint(int, int) override { ++pointRefreshes; }
+    std::vector<std::string> status;
+    std::vector<bool> modes;
+    std::vector<int> plots;
+    int pointRefreshes = 0;
+};
+
+class DocMeasurementTest : public testing::Test {
+  public:
+    DocMeasurementTest() : doc(op) {
+        doc.SetView(&view);
+        doc.SetAnalyzerTransport(&transport);
+        dir = std::filesystem::temp_directory_path() /
+              ("qv_doc_meas_" + std::to_string(::getpid()) + "_" +
+               testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    ~DocMeasurementTest() override {
+        doc.SetAnalyzerTransport(nullptr);
+        std::filesystem::remove_all(dir);
+    }
+    CurveParams& Pulse() { return doc.MeasurementParams().pulse; }
+    // Every point of every curve with the same samples, then the end frame.
+    void FeedWholePulseMeasurement(int16_t sample) {
+        MeasurementRun& run = doc.Measurement().run;
+        const int points = run.CurveAt(0)->GetParam(slot::PointCount);
+        const int samples = run.CurveAt(0)->GetParam(slot::PulseTime);
+        transport.Deliver(protocol::EncodeZeroLevel(0));
+        for (int k = 0; k < run.CurveCount(); ++k) {
+            for (int p = 0; p < points; ++p) {
+                transport.Deliver(
+                    EncodePulseSamples(false, p, k, std::vector<int16_t>(samples, sample)));
+                doc.MeasurementRepainted();
+            }
+        }
+        transport.Deliver(EncodePulseSamples(true, points, run.CurveCount() - 1, {}));
+    }
+
+    MeasuringOperator op;
+    WatchingView view;
+    test::FakeTransport transport;
+    CQuorvelDoc doc;
+    std::filesystem::path dir;
+};
+
+TEST_F(DocMeasurementTest, PulseMeasurementIsSentMeasuredAndSaved) {
+    Pulse()[slot::StepOrRate] = 10;  // 20 points
+    ASSERT_TRUE(doc.StartMeasurement());
+    EXPECT_TRUE(doc.IsMeasuring());
+    EXPECT_EQ(transport.connects, 1);
+    const auto commands = transport.Commands();
+    ASSERT_EQ(commands.size(), 1u);
+    const auto sent = protocol::ReadPulseCommand(commands[0]);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->slots[slot::PointCount], 20);
+    EXPECT_EQ(sent->phases[2], 5);
+    EXPECT_EQ(sent->firstDelay, 500);
+    EXPECT_EQ(view.modes, std::vector<bool>{true});
+
+    const std::string path = (dir / "wynik").string();
+    op.answers.push_back(true);
+    op.saves.push_back(Operator::MeasurementSave{path, "Pb", "próba"});
+    FeedWholePulseMeasurement(100);
+
+    EXPECT_FALSE(doc.IsMeasuring());
+    EXPECT_EQ(op.questions, std::vector<std::string>{"Czy zapisać wynik pomiaru?"});
+    EXPECT_EQ(view.plots, std::vector<int>{0});
+    EXPECT_EQ(view.modes, (std::vector<bool>{true, false}));
+    ASSERT_EQ(doc.Store().Count(), 1);
+    EXPECT_EQ(doc.Store().PendingCount(), 0);
+    EXPECT_EQ(doc.Store().CurrentIndex(), 0);
+    const Curve& curve = *doc.Store().At(0);
+    EXPECT_EQ(curve.GetName(), "Pb");
+    EXPECT_EQ(curve.GetComment(), "próba");
+    ASSERT_EQ(curve.GetCount(), 20);
+    EXPECT_NEAR(curve.GetCurrent(19), -6000 * 156.25 / 9830400.0, 1e-12);
+    EXPECT_GT(curve.GetParam(slot::Year), 2000);
+
+    CurveStore reread;
+    const LoadResult loaded = LoadCurveFile(path + ".volt", 0, false, reread);
+    ASSERT_EQ(loaded.status, LoadResult::Status::Done);
+    ASSERT_EQ(reread.Count(), 1);
+    EXPECT_EQ(reread.At(0)->GetName(), "Pb");
+    EXPECT_NEAR(reread.At(0)->GetCurrent(7), curve.GetCurrent(7), 1e-12);
+
+    // The next measurement proposes what was entered.
+    ASSERT_TRUE(doc.StartMeasurement());
+    op.answers.push_back(false);
+    FeedWholePulseMeasurement(50);
+    EXPECT_EQ(op.proposals.size(), 1u);
+    EXPECT_EQ(doc.Store().Count(), 1);
+    EXPECT_EQ(doc.Store().PendingCount(), 0);
+    EXPECT_EQ(transport.connects, 1);
+}
+
+TEST_F(DocMeasurementTest, StartRefusals) {
+    struct Case {
+        const char* name;
+        void (*setup)(DocMeasurementTest&);
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"analyzer unreachable",
+         [](DocMeasurementTest& t) { t.transport.connectError = 10061; },
+         {"Analizator odłączony"}},
+        {"pulse step 0",
+         [](DocMeasurementTest& t) { t.Pulse()[slot::StepOrRate] = 0; },
+         {"Błąd w parametrach pomiaru"}},
+        {"linear Ep = Ek",
+         [](DocMeasurementTest& t) {
+             t.doc.OpenLinearParams();
+             t.doc.MeasurementParams().linear[slot::EndPotential] = -100;
+         },
+         {"Błąd w parametrach pomiaru"}},
+        {"multi-electrode without channels",
+         [](DocMeasurementTest& t) { t.Pulse()[slot::Electrode] = electrode::MultiElectrode; },
+         {"Błąd w parametrach pomiaru"}},
+        {"send fails",
+         [](DocMeasurementTest& t) { t.transport.sendError = 10054; },
+         {"Błąd transmisji10054", "Analizator odłączony"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        op.messages.clear();
+        transport = test::FakeTransport();
+        doc.SetAnalyzerTransport(&transport);
+        doc.Measurement().settings.ResetForNewDocument();
+        Pulse()[slot::RawDataFlag] = 1;
+        c.setup(*this);
+        EXPECT_FALSE(doc.StartMeasurement());
+        EXPECT_EQ(op.messages, c.messages);
+        EXPECT_FALSE(doc.IsMeasuring());
+        EXPECT_EQ(doc.Store().PendingCount(), 0);
+        // The raw-data timing never stays in the set.
+        EXPECT_EQ(Pulse()[slot::PulseTime], 20);
+        EXPECT_EQ(Pulse()[slot::WaitTime], 20);
+    }
+}
+
+TEST_F(DocMeasurementTest, RawDataSendsOneWindowButKeepsTheTypedTimes) {
+    Pulse()[slot::RawDataFlag] = 1;
+    Pulse()[slot::StepOrRate] = 40;
+    ASSERT_TRUE(doc.StartMeasurement());
+    const auto sent = protocol::ReadPulseCommand(transport.Commands().at(0));
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->slots[slot::PulseTime], 40);
+    EXPECT_EQ(sent->slots[slot::WaitTime], 0);
+    EXPECT_EQ(Pulse()[slot::PulseTime], 20);
+    EXPECT_EQ(doc.Measurement().run.CurveAt(0)->GetParam(slot::WaitTime), 20);
+}
+
+TEST_F(DocMeasurementTest, StopSendsCommand13AndTheEndFrameFinishes) {
+    doc.StopMeasurement();
+    EXPECT_EQ(op.messages, std::vector<std::string>{"Pomiar nie został zainicjowany"});
+    ASSERT_TRUE(doc.StartMeasurement());
+    EXPECT_FALSE(doc.StartMeasurement());
+    EXPECT_EQ(op.messages.back(), "Operacja niedozwolona");
+    doc.StopMeasurement();
+    EXPECT_FALSE(doc.IsMeasuring());
+    const auto commands = transport.Commands();
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands[1][0], protocol::command::Stop);
+    EXPECT_EQ(doc.Store().PendingCount(), 1);
+    op.answers.push_back(false);
+    transport.Deliver(EncodePulseSamples(true, 1, 0, {}));
+    EXPECT_EQ(op.questions.size(), 1u);
+    EXPECT_EQ(doc.Store().PendingCount(), 0);
+}
+
+TEST_F(DocMeasurementTest, LostConnectionLeavesStopWorkingAndTheNextStartReconnects) {
+    ASSERT_TRUE(doc.StartMeasurement());
+    transport.listener->OnDisconnected();
+    EXPECT_TRUE(doc.IsMeasuring());
+    EXPECT_EQ(view.status.back(), "Analizator odłączony");
+    doc.StopMeasurement();
+    EXPECT_FALSE(doc.IsMeasuring());
+    EXPECT_EQ(transport.Commands().size(), 1u);  // nothing sent into a closed connection
+    EXPECT_TRUE(op.messages.empty());
+    ASSERT_TRUE(doc.StartMeasurement());
+    EXPECT_EQ(transport.connects, 2);
+    EXPECT_EQ(doc.Store().PendingCount(), 1);  // the stopped curves were dropped
+}
+
+TEST_F(DocMeasurementTest, MultiElectrodeCyclicCurvesAreNamedByChannel) {
+    Pulse()[slot::Electrode] = electrode::MultiElectrode;
+    Pulse()[slot::ChannelMask] = 0b10000001;  // channels 1 and 8
+    Pulse()[slot::SweepMode] = sweep::Cyclic;
+    Pulse()[slot::StepOrRate] = 50;
+    doc.MeasurementParams().channelNames[0] = "Au";
+    doc.MeasurementParams().channelNames[7] = "Pt";
+    Pulse()[slot::CurrentRange] = 3;
+    ASSERT_TRUE(doc.StartMeasurement());
+    ASSERT_EQ(doc.Measurement().run.CurveCount(), 4);
+    EXPECT_EQ(doc.Store().UnitCode(), 10);  // "5 nA" of the microelectrode list
+    op.answers.push_back(true);
+    op.saves.push_back(std::nullopt);  // cancelling the form discards the curves
+    FeedWholePulseMeasurement(10);
+    EXPECT_EQ(doc.Store().Count(), 0);
+
+    ASSERT_TRUE(doc.StartMeasurement());
+    op.answers.push_back(true);
+    // A folder that does not exist cannot be written: the form opens again.
+    op.saves.push_back(Operator::MeasurementSave{(dir / "none" / "x.volt").string(), "", ""});
+    op.saves.push_back(Operator::MeasurementSave{(dir / "multi.VOLT").string(), "", "c"});
+    FeedWholePulseMeasurement(10);
+    EXPECT_EQ(op.messages, std::vector<std::string>{"Błąd podczas zapisu krzywej do pliku"});
+    ASSERT_EQ(doc.Store().Count(), 4);
+    std::vector<std::string> names;
+    for (int i = 0; i < 4; ++i) names.push_back(doc.Store().At(i)->GetName());
+    EXPECT_EQ(names, (std::vector<std::string>{"Au:USER", "Pt:USER", "rAu:USER", "rPt:USER"}));
+    EXPECT_TRUE(std::filesystem::exists(dir / "multi.VOLT"));
+    EXPECT_EQ(doc.Store().At(3)->GetFileName(), (dir / "multi.VOLT").string());
+}
+
+}  // namespace
+}  // namespace quorvel

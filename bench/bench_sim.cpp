@@ -53,7 +53,7 @@ void BM_TenMinutesLinear(benchmark::State& state) {
     set[slot::EndPotential] = 1500;
     set[slot::StepOrRate] = 5;  // 25 mV/s: 120 s per sweep
     set[slot::SweepMode] = 2;
-    set[slot::Averaging] = 3;   // six sweeps: 720 s
+    set[slot::Averaging] = 3;  // six sweeps: 720 s
     set[slot::DelayTime] = 0;
     int flag = 0;
     DeriveLinearSet(set, set, flag);

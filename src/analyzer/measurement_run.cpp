@@ -43,96 +43,123 @@ double CurrentFromRaw(double v, int currentRange, int electrodeCode) {
 
 MeasurementRun::MeasurementRun(CurveStore& store) : store_(store) {}
 
-bool MeasurementRun::CreateCurves(const CurveParams& set, int fam,
-                                  std::span<const int16_t> program) {
-    const int count = MeasurementCurveCount(set, fam);
-    const bool linear = fam == family::Linear;
-    const bool cyclicPulse = !linear && set[slot::SweepMode] == sweep::Cyclic;
-    const bool withProgram = !linear && set[slot::ProgramFlag] == 1 && !program.empty();
+namespace {
 
-    CurveParams p = set;
-    if (withProgram) {
+// What the curves of one measurement have in common, worked out once before they are created.
+struct CurvePlan {
+    CurveParams params{};
+    int count = 0;
+    int points = 0;
+    bool linear = false;
+    bool cyclicPulse = false;
+    std::span<const int16_t> program;  // empty without a potential program
+    int64_t pointPeriod = 0;           // pulse: tp + tw, ms
+    double step = 0.0;                 // linear: mV per point
+    int pointTime = 0;                 // linear: ms per point
+    int hold = 0;                      // linear multicyclic: points held at Es on the first curve
+    int64_t rawCapacity = 0;
+};
+
+CurvePlan MakePlan(const CurveParams& set, int fam, std::span<const int16_t> program) {
+    CurvePlan plan;
+    plan.params = set;
+    CurveParams& p = plan.params;
+    plan.count = MeasurementCurveCount(set, fam);
+    plan.linear = fam == family::Linear;
+    plan.cyclicPulse = !plan.linear && set[slot::SweepMode] == sweep::Cyclic;
+    if (!plan.linear && set[slot::ProgramFlag] == 1 && !program.empty()) {
         const int n = static_cast<int>(std::min<size_t>(program.size(), kMaxPointCount));
+        plan.program = program.first(static_cast<size_t>(n));
         p[slot::Technique] = technique::DifferentialPulse;
         p[slot::StartPotential] = 0;
         p[slot::StepOrRate] = 1;
         p[slot::PointCount] = p[slot::Sampling] == sampling::Double ? n / 2 : n;
         p[slot::EndPotential] = p[slot::PointCount];
     }
-    const int points = p[slot::PointCount];
-    if (points < 0 || points > kMaxPointCount) return false;
-    if (count < 1 || static_cast<int64_t>(count) * (points + 10) > kMaxTotalPoints) return false;
-
-    const int64_t t = static_cast<int64_t>(p[slot::PulseTime]) + p[slot::WaitTime];
-    int64_t rawCapacity = 0;
+    plan.points = p[slot::PointCount];
+    plan.pointPeriod = static_cast<int64_t>(p[slot::PulseTime]) + p[slot::WaitTime];
     if (p[slot::RawDataFlag] != 0) {
-        rawCapacity = std::max<int64_t>(p[slot::Averaging], 0) * std::max<int64_t>(t, 0) * points;
-        if (p[slot::Sampling] == sampling::Double) rawCapacity *= 2;
-        if (rawCapacity > kMaxRawSamples) return false;
+        plan.rawCapacity = std::max<int64_t>(p[slot::Averaging], 0) *
+                           std::max<int64_t>(plan.pointPeriod, 0) * plan.points;
+        if (p[slot::Sampling] == sampling::Double) plan.rawCapacity *= 2;
     }
-
-    const double step = ScanRateStep(p[slot::StepOrRate]);
-    const int pointTime = ScanRatePointTime(p[slot::StepOrRate]);
-    const int ep = p[slot::StartPotential];
-    const int ek = p[slot::EndPotential];
+    plan.step = ScanRateStep(p[slot::StepOrRate]);
+    plan.pointTime = ScanRatePointTime(p[slot::StepOrRate]);
     // Hold at the start potential of a multicyclic sweep: the points from Es to Ek are swept,
     // the ones before them stay at Es.
-    int hold = 0;
-    if (linear && p[slot::SweepMode] == sweep::Multicyclic && p[slot::StartPotentialOption] == 1) {
-        const int es = p[slot::PulseAmplitude];
-        if (es >= std::min(ep, ek) && es <= std::max(ep, ek) && step > 0.0) {
-            hold = static_cast<int>(std::ceil(std::abs(ek - es) / step));
-            hold = std::min(hold, points);
-        }
+    const int ep = p[slot::StartPotential];
+    const int ek = p[slot::EndPotential];
+    const int es = p[slot::PulseAmplitude];
+    if (plan.linear && p[slot::SweepMode] == sweep::Multicyclic &&
+        p[slot::StartPotentialOption] == 1 && es >= std::min(ep, ek) && es <= std::max(ep, ek) &&
+        plan.step > 0.0) {
+        plan.hold =
+            std::min(static_cast<int>(std::ceil(std::abs(ek - es) / plan.step)), plan.points);
     }
+    return plan;
+}
 
-    const bool firstOfMeasurement = curves_.empty();
-    for (int c = 0; c < count; ++c) {
-        const int index = store_.AddPending(points + 10);
-        Curve& curve = *store_.PendingAt(index);
-        curve.SetParams(p);
-        curve.AllocateAccumulators(points + 10, !linear);
-        if (rawCapacity > 0) curve.PrepareRaw(static_cast<int>(rawCapacity), p[slot::RawDataFlag]);
-        for (int j = 0; j < points; ++j) {
-            double e = 0.0;
-            double time = 0.0;
-            if (linear) {
-                const int64_t k = static_cast<int64_t>(c) * points + j + 1;
-                time = static_cast<double>(k * pointTime);
-                if (c % 2 == 0) {
-                    e = ep < ek ? ep + j * step : ep - j * step;
-                } else {
-                    e = ep <= ek ? ek - (j + 1) * step : ek + (j + 1) * step;
-                }
-                if (c == 0 && hold > 0) {
-                    const int holdEnd = points - hold;
-                    if (j < holdEnd) {
-                        e = p[slot::PulseAmplitude];
-                        time = pointTime;
-                    } else {
-                        time = static_cast<double>((j - holdEnd + 1) * pointTime);
-                    }
-                }
-            } else {
-                const bool forward = !cyclicPulse || c < count / 2;
-                const int es = p[slot::StepOrRate];
-                if (withProgram) {
-                    const int n = std::min<int>(static_cast<int>(program.size()), points);
-                    e = forward ? program[j] : program[std::max(n - 1 - j, 0)];
-                } else {
-                    e = forward ? ep + static_cast<double>(j) * es
-                                : ek - static_cast<double>(j + 1) * es;
-                }
-                time = static_cast<double>(2 * t * (forward ? j + 1 : points + j));
-            }
-            curve.SetPlanned(j, time, e);
+// Potential (mV) and time (ms) of point j of curve c.
+std::pair<double, double> PlannedPoint(const CurvePlan& plan, int c, int j) {
+    const CurveParams& p = plan.params;
+    const int ep = p[slot::StartPotential];
+    const int ek = p[slot::EndPotential];
+    if (plan.linear) {
+        // Times go on from sweep to sweep.
+        double time =
+            static_cast<double>((static_cast<int64_t>(c) * plan.points + j + 1) * plan.pointTime);
+        double e = 0.0;
+        if (c % 2 == 0) {
+            e = ep < ek ? ep + j * plan.step : ep - j * plan.step;
+        } else {
+            e = ep <= ek ? ek - (j + 1) * plan.step : ek + (j + 1) * plan.step;
+        }
+        if (c == 0 && plan.hold > 0) {
+            const int holdEnd = plan.points - plan.hold;
+            if (j < holdEnd) return {p[slot::PulseAmplitude], plan.pointTime};
+            time = static_cast<double>((j - holdEnd + 1) * plan.pointTime);
+        }
+        return {e, time};
+    }
+    const bool forward = !plan.cyclicPulse || c < plan.count / 2;
+    const double time =
+        static_cast<double>(2 * plan.pointPeriod * (forward ? j + 1 : plan.points + j));
+    if (!plan.program.empty()) {
+        const int n = std::min(static_cast<int>(plan.program.size()), plan.points);
+        return {forward ? plan.program[static_cast<size_t>(j)]
+                        : plan.program[static_cast<size_t>(std::max(n - 1 - j, 0))],
+                time};
+    }
+    const int es = p[slot::StepOrRate];
+    return {forward ? ep + static_cast<double>(j) * es : ek - static_cast<double>(j + 1) * es,
+            time};
+}
+
+}  // namespace
+
+bool MeasurementRun::CreateCurves(const CurveParams& set, int fam,
+                                  std::span<const int16_t> program) {
+    const CurvePlan plan = MakePlan(set, fam, program);
+    if (plan.points < 0 || plan.points > kMaxPointCount) return false;
+    if (plan.count < 1 || static_cast<int64_t>(plan.count) * (plan.points + 10) > kMaxTotalPoints) {
+        return false;
+    }
+    if (plan.rawCapacity > kMaxRawSamples) return false;
+    for (int c = 0; c < plan.count; ++c) {
+        Curve& curve = *store_.PendingAt(store_.AddPending(plan.points + 10));
+        curve.SetParams(plan.params);
+        curve.AllocateAccumulators(plan.points + 10, !plan.linear);
+        if (plan.rawCapacity > 0) {
+            curve.PrepareRaw(static_cast<int>(plan.rawCapacity), plan.params[slot::RawDataFlag]);
+        }
+        for (int j = 0; j < plan.points; ++j) {
+            const auto [potential, time] = PlannedPoint(plan, c, j);
+            curve.SetPlanned(j, time, potential);
         }
         curves_.push_back(&curve);
     }
-    if (firstOfMeasurement || linear) {
-        holdPoints_ = hold;
-        pointTime_ = pointTime;
-    }
+    holdPoints_ = plan.hold;
+    pointTime_ = plan.pointTime;
     return true;
 }
 

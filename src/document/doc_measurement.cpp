@@ -27,6 +27,43 @@ bool EndsWithVolt(const std::string& path) {
     return tail == ".volt";
 }
 
+// Derives the active set as Start does and creates the measurement curves; false for a set
+// no measurement can run with. typed receives the tp and tw that raw-data mode replaced.
+bool DeriveAndCreateCurves(MeasurementState& m, std::span<const int16_t> program,
+                           TypedTimes& typed) {
+    MeasurementSettings& s = m.settings;
+    if (s.activeFamily == family::Linear) {
+        return DeriveLinearSet(s.linear, s.pulse, s.startPotentialFlag) &&
+               m.run.CreateCurves(s.linear, family::Linear, {});
+    }
+    if (!DerivePulseSet(s.pulse)) return false;
+    typed = ApplyRawTiming(s.pulse);
+    return m.run.CreateCurves(s.pulse, family::Pulse, program);
+}
+
+// Command 10, followed by the continuations of a potential program 1 ms apart.
+bool SendPulseParameters(AnalyzerLink& link, const protocol::PulseCommand& command,
+                         std::span<const int16_t> program) {
+    protocol::WritePulseCommand(command, link.SendBuffer());
+    if (!link.Send()) return false;
+    if (command.slots[slot::ProgramFlag] != 1) return true;
+    for (const protocol::ProgramChunk& chunk : protocol::SplitProgram(program)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        protocol::WriteProgramChunk(chunk.last, chunk.values, link.SendBuffer());
+        if (!link.Send()) return false;
+    }
+    return true;
+}
+
+bool SendLinearParameters(AnalyzerLink& link, const MeasurementSettings& s) {
+    protocol::LinearCommand command;
+    command.slots = s.linear;
+    command.startPotentialFlag = s.startPotentialFlag;
+    command.drops = s.dropsBeforeMeasurement;
+    protocol::WriteLinearCommand(command, link.SendBuffer());
+    return link.Send();
+}
+
 }  // namespace
 
 // --- events --------------------------------------------------------------------------------
@@ -131,18 +168,10 @@ bool CQuorvelDoc::StartMeasurement() {
 
     const int fam = s.activeFamily;
     CurveParams* set = fam == family::Linear ? &s.linear : &s.pulse;
-    TypedTimes typed;
-    bool ok = false;
-    if (fam == family::Linear) {
-        ok = DeriveLinearSet(s.linear, s.pulse, s.startPotentialFlag);
-    } else {
-        ok = DerivePulseSet(s.pulse);
-        if (ok) typed = ApplyRawTiming(s.pulse);
-    }
     const std::span<const int16_t> program =
         fam == family::Pulse ? std::span<const int16_t>(m.program) : std::span<const int16_t>();
-    if (ok) ok = m.run.CreateCurves(*set, fam, program);
-    if (!ok) {
+    TypedTimes typed;
+    if (!DeriveAndCreateCurves(m, program, typed)) {
         RestoreTypedTimes(*set, typed);
         op_.ShowMessage(kParameterError);
         return false;
@@ -173,25 +202,8 @@ bool CQuorvelDoc::StartMeasurement() {
 
     m.run.Begin();
     m.run.SetRunning(true);
-    bool sent = false;
-    if (fam == family::Pulse) {
-        protocol::WritePulseCommand(pulseCommand, m.link->SendBuffer());
-        sent = m.link->Send();
-        if (sent && pulseCommand.slots[slot::ProgramFlag] == 1) {
-            for (const protocol::ProgramChunk& chunk : protocol::SplitProgram(program)) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                protocol::WriteProgramChunk(chunk.last, chunk.values, m.link->SendBuffer());
-                if (!(sent = m.link->Send())) break;
-            }
-        }
-    } else {
-        protocol::LinearCommand linearCommand;
-        linearCommand.slots = s.linear;
-        linearCommand.startPotentialFlag = s.startPotentialFlag;
-        linearCommand.drops = s.dropsBeforeMeasurement;
-        protocol::WriteLinearCommand(linearCommand, m.link->SendBuffer());
-        sent = m.link->Send();
-    }
+    const bool sent = fam == family::Pulse ? SendPulseParameters(*m.link, pulseCommand, program)
+                                           : SendLinearParameters(*m.link, s);
     RestoreTypedTimes(*set, typed);
     if (!sent) {
         m.run.SetRunning(false);

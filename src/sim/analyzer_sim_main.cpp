@@ -94,7 +94,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     options.port = static_cast<quint16>(port);
-    if (p.isSet(QStringLiteral("cell")) && !ReadCell(p.value(QStringLiteral("cell")), options.cell)) {
+    if (p.isSet(QStringLiteral("cell")) &&
+        !ReadCell(p.value(QStringLiteral("cell")), options.cell)) {
         return 1;
     }
     if (p.isSet(QStringLiteral("quiet"))) options.cell = quorvel::sim::QuietCopy(options.cell);
@@ -148,11 +149,9 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr, "quorvel-analyzer-sim listening on %s:%u\n", qPrintable(options.host),
                  static_cast<unsigned>(bound));
-    QObject::connect(&server, &quorvel::sim::SimServer::MeasurementStarted, [] {
-        std::fprintf(stderr, "measurement started\n");
-    });
-    QObject::connect(&server, &quorvel::sim::SimServer::MeasurementFinished, [] {
-        std::fprintf(stderr, "measurement finished\n");
-    });
+    QObject::connect(&server, &quorvel::sim::SimServer::MeasurementStarted,
+                     [] { std::fprintf(stderr, "measurement started\n"); });
+    QObject::connect(&server, &quorvel::sim::SimServer::MeasurementFinished,
+                     [] { std::fprintf(stderr, "measurement finished\n"); });
     return QCoreApplication::exec();
 }

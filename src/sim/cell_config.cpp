@@ -94,7 +94,7 @@ std::string RangeText(double min, double max) {
 }
 
 class Parser {
-public:
+  public:
     CellFileResult Run(const std::string& text) {
         std::istringstream in(text);
         std::string raw;
@@ -110,7 +110,7 @@ public:
         return result_;
     }
 
-private:
+  private:
     bool Line(const std::string& content) {
         if (content == "[couple]") {
             result_.cell.couples.emplace_back();

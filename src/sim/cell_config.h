@@ -26,24 +26,24 @@ struct CellConfig {
     std::vector<RedoxCouple> couples;
     double temperature = 25.0;  // °C
 
-    double electrodeArea = 0.01;     // stationary electrode, cm²
-    double mercuryFlow = 2.0;        // dropping electrode, mg/s
-    double dropTime = 3000.0;        // natural drop time of the dropping electrode, ms
-    double cgmdeArea = 0.012;        // CGMDE drop after five 10 ms valve openings, cm²
-    double microRadius = 12.5;       // microelectrodes (hemispherical), µm
+    double electrodeArea = 0.01;  // stationary electrode, cm²
+    double mercuryFlow = 2.0;     // dropping electrode, mg/s
+    double dropTime = 3000.0;     // natural drop time of the dropping electrode, ms
+    double cgmdeArea = 0.012;     // CGMDE drop after five 10 ms valve openings, cm²
+    double microRadius = 12.5;    // microelectrodes (hemispherical), µm
     std::array<double, 8> channelScale{1, 1, 1, 1, 1, 1, 1, 1};  // radius factor per channel
-    double convectionLayer = 0.05;   // natural convection limits the diffusion layer, cm
+    double convectionLayer = 0.05;  // natural convection limits the diffusion layer, cm
 
-    double doubleLayerCapacitance = 20.0;   // µF/cm²
-    double uncompensatedResistance = 100.0; // Ω
-    double zeroChargePotential = -500.0;    // mV
+    double doubleLayerCapacitance = 20.0;    // µF/cm²
+    double uncompensatedResistance = 100.0;  // Ω
+    double zeroChargePotential = -500.0;     // mV
 
-    double noise = 0.0;            // rms of the Gaussian noise of each 1 ms sample, µA
-    double humAmplitude = 0.0;     // mains hum amplitude, µA
-    double humFrequency = 50.0;    // Hz
-    double spikeRate = 0.0;        // impulse spikes per second
-    double spikeAmplitude = 0.0;   // µA
-    int adcOffset = 11;            // zero offset of the ADC, counts (0..1092)
+    double noise = 0.0;           // rms of the Gaussian noise of each 1 ms sample, µA
+    double humAmplitude = 0.0;    // mains hum amplitude, µA
+    double humFrequency = 50.0;   // Hz
+    double spikeRate = 0.0;       // impulse spikes per second
+    double spikeAmplitude = 0.0;  // µA
+    int adcOffset = 11;           // zero offset of the ADC, counts (0..1092)
 
     double dropTestPulses = 12.0;  // mean valve pulses until a CGMDE drop falls
     double dropTestSpread = 1.0;   // their standard deviation

@@ -18,19 +18,26 @@ constexpr int kIntervals = 40;
 // depth covers the diffusion layer of drops living up to about a minute.
 constexpr double kDropDomain = 1.0;  // cm
 
-double Pow73(double t) { return std::pow(t, 7.0 / 3.0); }
+double Pow73(double t) {
+    return std::pow(t, 7.0 / 3.0);
+}
 
 }  // namespace
 
 ElectrodeKind KindForElectrodeCode(int electrodeCode) {
     switch (electrodeCode) {
-        case electrode::Dme: return ElectrodeKind::Dropping;
-        case electrode::Cgmde: return ElectrodeKind::Cgmde;
+        case electrode::Dme:
+            return ElectrodeKind::Dropping;
+        case electrode::Cgmde:
+            return ElectrodeKind::Cgmde;
         case electrode::Microelectrode:
         case electrode::StationaryMicro:
-        case electrode::MultiElectrode: return ElectrodeKind::Micro;
-        case electrode::CgmdeMicro: return ElectrodeKind::MicroDrop;
-        default: return ElectrodeKind::Stationary;
+        case electrode::MultiElectrode:
+            return ElectrodeKind::Micro;
+        case electrode::CgmdeMicro:
+            return ElectrodeKind::MicroDrop;
+        default:
+            return ElectrodeKind::Stationary;
     }
 }
 
@@ -45,8 +52,12 @@ CellModel::CellModel(const CellConfig& cell, ElectrodeKind kind, double scale)
     double radius = 0.0;
     double length = cell.convectionLayer;
     switch (kind) {
-        case ElectrodeKind::Stationary: area_ = cell.electrodeArea; break;
-        case ElectrodeKind::Cgmde: area_ = cell.cgmdeArea; break;
+        case ElectrodeKind::Stationary:
+            area_ = cell.electrodeArea;
+            break;
+        case ElectrodeKind::Cgmde:
+            area_ = cell.cgmdeArea;
+            break;
         case ElectrodeKind::Dropping:
             flowFactor_ = std::cbrt(4.0 * std::numbers::pi) *
                           std::pow(3.0 * cell.mercuryFlow * 1.0e-3 / kMercuryDensity, 2.0 / 3.0);
@@ -113,7 +124,7 @@ double CellModel::Step(double potential) {
     // potential; its charge also grows with the area of a growing drop.
     const double area = Area();
     const double capacitance = cell_.doubleLayerCapacitance * 1.0e-6 * area;  // F
-    const double tau = cell_.uncompensatedResistance * capacitance;          // s
+    const double tau = cell_.uncompensatedResistance * capacitance;           // s
     if (firstStep_) {
         // The cell was connected long ago: the layer starts charged to the first potential.
         layerPotential_ = potential;

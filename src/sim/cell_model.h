@@ -26,7 +26,7 @@ enum class ElectrodeKind {
 ElectrodeKind KindForElectrodeCode(int electrodeCode);
 
 class CellModel {
-public:
+  public:
     // scale multiplies the radius of a microelectrode (the channels of an array differ).
     CellModel(const CellConfig& cell, ElectrodeKind kind, double scale = 1.0);
 
@@ -45,18 +45,18 @@ public:
     bool Renewable() const;
     int64_t DropAge() const { return dropAge_; }
 
-private:
+  private:
     double RelativeTimeStep(int64_t ageFrom) const;
 
     CellConfig cell_;
     ElectrodeKind kind_;
-    double area_ = 0.0;       // fixed area, or the reference area of the growing drop
-    double flowFactor_ = 0.0; // drop area at an age of 1 s, cm²
+    double area_ = 0.0;        // fixed area, or the reference area of the growing drop
+    double flowFactor_ = 0.0;  // drop area at an age of 1 s, cm²
     std::unique_ptr<DiffusionGrid> grid_;
     std::vector<CoupleSolver> couples_;
-    int64_t dropAge_ = 0;     // ms
-    double layerPotential_;   // potential across the double layer, mV
-    double charge_ = 0.0;     // double-layer charge, C
+    int64_t dropAge_ = 0;    // ms
+    double layerPotential_;  // potential across the double layer, mV
+    double charge_ = 0.0;    // double-layer charge, C
     bool firstStep_ = true;
 };
 

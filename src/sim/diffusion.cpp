@@ -60,7 +60,9 @@ SpeciesColumn::SpeciesColumn(const DiffusionGrid& grid, double diffusion, double
       e_(grid.Intervals() + 1, 0.0),
       q_(grid.Intervals() + 1, bulk) {}
 
-void SpeciesColumn::Reset() { std::fill(c_.begin(), c_.end(), bulk_); }
+void SpeciesColumn::Reset() {
+    std::fill(c_.begin(), c_.end(), bulk_);
+}
 
 void SpeciesColumn::Factor(double dt) {
     const int m = grid_.Intervals();

@@ -17,7 +17,7 @@ inline constexpr double kGas = 8.314462618;      // J/(mol K)
 
 // Finite-volume geometry: nodes 0..M, node 0 on the surface, node M the bulk boundary.
 class DiffusionGrid {
-public:
+  public:
     // length and firstStep in cm; radius in cm for a hemisphere (0 for a plane).
     DiffusionGrid(double radius, double length, double firstStep, int intervals);
 
@@ -27,7 +27,7 @@ public:
     // Face area between nodes i and i+1 divided by their distance (per unit surface area), 1/cm.
     double Conductance(int i) const { return conductance_[i]; }
 
-private:
+  private:
     int intervals_;
     std::vector<double> volume_;
     std::vector<double> conductance_;
@@ -35,7 +35,7 @@ private:
 
 // One species on the grid with its implicit step factors, cached for the last time step.
 class SpeciesColumn {
-public:
+  public:
     SpeciesColumn(const DiffusionGrid& grid, double diffusion, double bulk);
     void Reset();
     // Eliminates the interior for step dt (s): afterwards the surface value relates to the
@@ -46,7 +46,7 @@ public:
     double Surface() const { return c_[0]; }
     double Bulk() const { return bulk_; }
 
-private:
+  private:
     void Factor(double dt);
 
     const DiffusionGrid& grid_;
@@ -60,7 +60,7 @@ private:
 
 // A reversible couple whose surface obeys Nernst's equation at the applied potential.
 class CoupleSolver {
-public:
+  public:
     CoupleSolver(const RedoxCouple& couple, const DiffusionGrid& grid, double temperatureC);
     void Reset();
     // Advances by dt seconds at potential E (mV); returns the reduction flux at the surface,
@@ -68,7 +68,7 @@ public:
     double Step(double potential, double dt);
     int Electrons() const { return electrons_; }
 
-private:
+  private:
     double standardPotential_;
     int electrons_;
     double nfOverRt_;  // 1/mV

@@ -18,7 +18,9 @@ uint64_t SplitMix(uint64_t& x) {
     return z ^ (z >> 31);
 }
 
-uint64_t Rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+uint64_t Rotl(uint64_t x, int k) {
+    return (x << k) | (x >> (64 - k));
+}
 
 // Range factors of the program's current conversion, normal and microelectrode lists.
 constexpr double kNormalFactor[] = {650000.0, 80000.0, 10000.0, 1250.0, 156.25, 19.53125, 2.4414};
@@ -44,7 +46,9 @@ uint64_t SimRandom::Next() {
     return result;
 }
 
-double SimRandom::Uniform() { return static_cast<double>(Next() >> 11) * 0x1.0p-53; }
+double SimRandom::Uniform() {
+    return static_cast<double>(Next() >> 11) * 0x1.0p-53;
+}
 
 double SimRandom::Gaussian() {
     if (hasSpare_) {
@@ -92,6 +96,7 @@ double CountsPerMicroamp(int currentRange, int electrodeCode) {
 int16_t AdcCounts(double current, double countsPerMicroamp, int offset) {
     if (countsPerMicroamp <= 0.0) return static_cast<int16_t>(offset);
     const double counts = std::round(offset - current * countsPerMicroamp);
+    if (std::isnan(counts)) return static_cast<int16_t>(offset);
     return static_cast<int16_t>(std::clamp(counts, -32768.0, 32767.0));
 }
 

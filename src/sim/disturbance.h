@@ -14,25 +14,25 @@ namespace quorvel::sim {
 // xoshiro256** seeded through splitmix64: the same numbers on every platform, unlike the
 // distributions of the standard library.
 class SimRandom {
-public:
+  public:
     explicit SimRandom(uint64_t seed = 1);
     uint64_t Next();
-    double Uniform();  // [0, 1)
-    double Gaussian(); // mean 0, deviation 1
+    double Uniform();   // [0, 1)
+    double Gaussian();  // mean 0, deviation 1
 
-private:
+  private:
     uint64_t s_[4];
     bool hasSpare_ = false;
     double spare_ = 0.0;
 };
 
 class Disturbance {
-public:
+  public:
     Disturbance(const CellConfig& cell, uint64_t seed);
     // The disturbance of the 1 ms sample at time t (ms since the start of the run), µA.
     double Sample(int64_t t);
 
-private:
+  private:
     double noise_, humAmplitude_, humFrequency_, spikeChance_, spikeAmplitude_;
     SimRandom random_;
 };

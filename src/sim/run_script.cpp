@@ -34,14 +34,21 @@ bool IsCgmde(int electrodeCode) {
     return electrodeCode == electrode::Cgmde || electrodeCode == electrode::CgmdeMicro;
 }
 
+// Slots come from the wire: durations are computed wide and held to what an int can count.
+int ClampMs(int64_t ms) {
+    return static_cast<int>(std::clamp<int64_t>(ms, 0, INT32_MAX));
+}
+
 // Time to form one CGMDE drop: the valve pulses and the pauses between them.
 int CgmdeFormingMs(const CurveParams& p) {
-    const int pulses = std::max(1, p[slot::CgmdeImpulseCount]);
-    return pulses * (std::max(0, p[slot::CgmdeValveTime]) + std::max(0, p[slot::CgmdePauseTime]));
+    const int64_t pulses = std::max(1, p[slot::CgmdeImpulseCount]);
+    return ClampMs(pulses * (int64_t{std::max(0, p[slot::CgmdeValveTime])} +
+                             std::max(0, p[slot::CgmdePauseTime])));
 }
 
 double CgmdeValveMs(const CurveParams& p) {
-    return std::max(1, p[slot::CgmdeImpulseCount]) * std::max(1, p[slot::CgmdeValveTime]);
+    return static_cast<double>(std::max(1, p[slot::CgmdeImpulseCount])) *
+           std::max(1, p[slot::CgmdeValveTime]);
 }
 
 void RenewCgmde(const CurveParams& p, std::deque<Action>& out, double potential) {
@@ -55,7 +62,7 @@ void RenewCgmde(const CurveParams& p, std::deque<Action>& out, double potential)
 // Before the first pass: the CGMDE drops dislodged, the stirring, and the pauses with their
 // status frame every second.
 class Prelude {
-public:
+  public:
     Prelude(const CurveParams& p, int drops, double potential)
         : p_(p), drops_(std::max(0, drops)), potential_(potential) {}
 
@@ -73,7 +80,8 @@ public:
                 case 1:
                     ++stage_;
                     if (p_[slot::StirTime] > 0) {
-                        out.push_back(Hold(p_[slot::StirTime] * 1000, potential_));
+                        out.push_back(
+                            Hold(ClampMs(int64_t{p_[slot::StirTime]} * 1000), potential_));
                         Action stir;
                         stir.kind = Action::Kind::Stir;
                         out.push_back(stir);
@@ -87,14 +95,15 @@ public:
                     }
                     if (PauseSecond(out)) return true;
                     break;
-                default: return false;
+                default:
+                    return false;
             }
         }
     }
 
-private:
+  private:
     bool PauseSecond(std::deque<Action>& out) {
-        const int minutes = std::max(0, p_[slot::PauseMinutes + pause_]);
+        const int minutes = std::clamp(p_[slot::PauseMinutes + pause_], 0, 1000000);
         const int seconds = std::clamp(p_[slot::PauseSeconds + pause_], 0, 59);
         const int total = minutes * 60 + seconds;
         if (second_ >= total) {
@@ -121,10 +130,12 @@ private:
 
 // --- pulse techniques -------------------------------------------------------------------------
 
-bool IsWindow(int code) { return code == 6 || code == 7 || code == 8 || code == 13 || code == 15; }
+bool IsWindow(int code) {
+    return code == 6 || code == 7 || code == 8 || code == 13 || code == 15;
+}
 
 class PulseScript : public RunScript {
-public:
+  public:
     PulseScript(const PulseCommand& cmd, std::vector<int16_t> program, int zeroLevel)
         : cmd_(cmd),
           p_(cmd.slots),
@@ -167,7 +178,7 @@ public:
         return true;
     }
 
-private:
+  private:
     // The codes before 0 run once per pass; those after it make one point.
     void SplitPhases() {
         std::vector<int> codes;
@@ -181,8 +192,8 @@ private:
         } else {
             body_ = codes;
         }
-        const auto end = std::find_if(body_.begin(), body_.end(),
-                                      [](int c) { return c == 10 || c == 14; });
+        const auto end =
+            std::find_if(body_.begin(), body_.end(), [](int c) { return c == 10 || c == 14; });
         body_.erase(end, body_.end());
         hasPulseStep_ = std::find(body_.begin(), body_.end(), 9) != body_.end();
         int lastWindow = -1, firstWindow = -1;
@@ -212,11 +223,13 @@ private:
     // Potentials of the point at sweep position m.
     void Potentials(int m, double& base, double& pulse, double& reverse) const {
         if (usesProgram_) {
-            const auto at = [&](int i) {
-                return static_cast<double>(program_[std::clamp<size_t>(i, 0, program_.size() - 1)]);
+            const auto at = [&](int64_t i) {
+                const auto last = static_cast<int64_t>(program_.size()) - 1;
+                return static_cast<double>(
+                    program_[static_cast<size_t>(std::clamp<int64_t>(i, 0, last))]);
             };
-            base = at(doubleSampling_ ? 2 * m : m);
-            pulse = at(doubleSampling_ ? 2 * m + 1 : m);
+            base = at(doubleSampling_ ? 2 * int64_t{m} : m);
+            pulse = at(doubleSampling_ ? 2 * int64_t{m} + 1 : m);
             reverse = pulse - 2.0 * p_[slot::PulseAmplitude];
             return;
         }
@@ -231,24 +244,15 @@ private:
                 base = cmd_.e1 + shift;
                 pulse = cmd_.e2 + shift;
                 break;
-            default: base = pulse = cmd_.e1 + shift; break;
+            default:
+                base = pulse = cmd_.e1 + shift;
+                break;
         }
         reverse = cmd_.e3 + shift;
     }
 
-    void Point(std::deque<Action>& out) {
-        const bool forward = sweep_ == 0;
-        const int m = forward ? point_ : points_ - 1 - point_;
-        double base = 0, pulse = 0, reverse = 0;
-        Potentials(m, base, pulse, reverse);
-        const int kind = facts_.electrodeCode;
-        if (kind == electrode::Dme && p_[slot::MeasurementMode] == mode::Polarographic) {
-            Action renew;
-            renew.kind = Action::Kind::RenewDrop;
-            out.push_back(renew);
-        } else if (IsCgmde(kind) && p_[slot::CgmdeMode] != 0) {
-            RenewCgmde(p_, out, base);
-        }
+    // The codes of one point at the given potentials; returns the potential it ends at.
+    double Body(std::deque<Action>& out, double base, double pulse, double reverse) const {
         const int tp = std::max(0, p_[slot::PulseTime]);
         const int tw = std::max(0, p_[slot::WaitTime]);
         const int tr = std::max(0, cmd_.restTime);
@@ -256,16 +260,26 @@ private:
         for (size_t i = 0; i < body_.size(); ++i) {
             const bool sampled = sampled_[i];
             switch (body_[i]) {
-                case 2: out.push_back(Hold(tw, present)); break;
-                case 3: out.push_back(Hold(tr, base)); break;
-                case 5: present = hasPulseStep_ ? base : pulse; break;
+                case 2:
+                    out.push_back(Hold(tw, present));
+                    break;
+                case 3:
+                    out.push_back(Hold(tr, base));
+                    break;
+                case 5:
+                    present = hasPulseStep_ ? base : pulse;
+                    break;
                 case 6:
                     present = hasPulseStep_ ? base : pulse;
                     out.push_back(Hold(tp, present, sampled));
                     break;
                 case 7:
-                case 8: out.push_back(Hold(tp, present, sampled)); break;
-                case 9: present = pulse; break;
+                case 8:
+                    out.push_back(Hold(tp, present, sampled));
+                    break;
+                case 9:
+                    present = pulse;
+                    break;
                 case 13:
                     // Three square-wave periods: forward and reverse half-periods of tw + tp,
                     // the last tp of each sampled; the first one's wait came just before.
@@ -280,8 +294,33 @@ private:
                     present = base;
                     out.push_back(Hold(tp, present, sampled));
                     break;
-                default: break;
+                default:
+                    break;
             }
+        }
+        return present;
+    }
+
+    void Point(std::deque<Action>& out) {
+        const size_t first = out.size();
+        const bool forward = sweep_ == 0;
+        const int m = forward ? point_ : points_ - 1 - point_;
+        double base = 0, pulse = 0, reverse = 0;
+        Potentials(m, base, pulse, reverse);
+        const int kind = facts_.electrodeCode;
+        if (kind == electrode::Dme && p_[slot::MeasurementMode] == mode::Polarographic) {
+            Action renew;
+            renew.kind = Action::Kind::RenewDrop;
+            out.push_back(renew);
+        } else if (IsCgmde(kind) && p_[slot::CgmdeMode] != 0) {
+            RenewCgmde(p_, out, base);
+        }
+        const double present = Body(out, base, pulse, reverse);
+        // A point always takes time, so that no table of the wire can make the clock stand still.
+        if (std::none_of(
+                out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+                [](const Action& x) { return x.kind == Action::Kind::Hold && x.ms > 0; })) {
+            out.push_back(Hold(1, present));
         }
         Action done;
         done.kind = Action::Kind::PulsePoint;
@@ -309,9 +348,11 @@ private:
 // --- linear sweeps -----------------------------------------------------------------------------
 
 class LinearScript : public RunScript {
-public:
+  public:
     LinearScript(const protocol::LinearCommand& cmd, int zeroLevel)
-        : p_(cmd.slots), zeroLevel_(zeroLevel), prelude_(cmd.slots, cmd.drops, cmd.slots[slot::StartPotential]) {
+        : p_(cmd.slots),
+          zeroLevel_(zeroLevel),
+          prelude_(cmd.slots, cmd.drops, cmd.slots[slot::StartPotential]) {
         facts_.linear = true;
         facts_.electrodeCode = p_[slot::Electrode];
         facts_.currentRange = p_[slot::CurrentRange];
@@ -327,7 +368,7 @@ public:
         end_ = p_[slot::EndPotential];
         points_ = p_[slot::PointCount];
         if (points_ <= 0 && step_ > 0) {
-            points_ = static_cast<int>(std::fabs((end_ - start_) / step_));
+            points_ = static_cast<int>(std::min(std::fabs((end_ - start_) / step_), 65536.0));
         }
         direction_ = start_ < end_ ? 1.0 : -1.0;
         multicyclic_ = p_[slot::SweepMode] == sweep::Multicyclic;
@@ -361,7 +402,7 @@ public:
         return true;
     }
 
-private:
+  private:
     void StartPass(std::deque<Action>& out) {
         const int kind = facts_.electrodeCode;
         if (pass_ == 0) {
@@ -372,11 +413,11 @@ private:
             // Hold the start potential Es for ts seconds, then sweep on from Es.
             const double es = p_[slot::PulseAmplitude];
             out.push_back(Send(protocol::EncodeStartPotential(p_[slot::PulseAmplitude])));
-            out.push_back(Hold(std::max(0, p_[slot::DelayTime]) * 1000, es));
+            out.push_back(Hold(ClampMs(int64_t{p_[slot::DelayTime]} * 1000), es));
             const double low = std::min(start_, end_), high = std::max(start_, end_);
             if (es >= low && es <= high) {
-                const int hold = static_cast<int>(std::ceil(std::fabs(end_ - es) / step_));
-                point_ = std::max(0, points_ - hold);
+                const double hold = std::ceil(std::fabs(end_ - es) / step_);
+                point_ = static_cast<int>(std::max(0.0, points_ - hold));
             }
             return;
         }
@@ -396,7 +437,7 @@ private:
         Action record;
         record.kind = Action::Kind::LinearPoint;
         record.point = point_;
-        record.curve = multicyclic_ ? sweep_ : sweep_;
+        record.curve = sweep_;
         out.push_back(record);
     }
 

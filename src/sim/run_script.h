@@ -46,13 +46,13 @@ struct RunFacts {
 
 // Produces the actions of one measurement unit by unit (a point, a second of a pause).
 class RunScript {
-public:
+  public:
     virtual ~RunScript() = default;
     // Appends the next unit; false when the measurement has no more.
     virtual bool Next(std::deque<Action>& out) = 0;
     const RunFacts& Facts() const { return facts_; }
 
-protected:
+  protected:
     RunFacts facts_;
 };
 

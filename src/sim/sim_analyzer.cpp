@@ -26,63 +26,70 @@ SimAnalyzer::~SimAnalyzer() = default;
 
 void SimAnalyzer::OnCommand(const protocol::CommandBytes& bytes) {
     switch (protocol::CommandCode(bytes)) {
-        case protocol::command::PulseParams: {
-            const auto cmd = protocol::ReadPulseCommand(bytes);
-            if (!cmd) return;
-            programNeeded_ = ProgramValuesNeeded(*cmd);
-            std::vector<int16_t> program;
-            if (programNeeded_ > 0) {
-                program = {static_cast<int16_t>(cmd->e1), static_cast<int16_t>(cmd->e2)};
-                program.resize(std::min<size_t>(program.size(), programNeeded_));
-            }
-            if (programNeeded_ > 2) {
-                // The rest of the program follows in commands 17.
-                script_.reset();
-                awaitingProgram_ = true;
-                pendingPulse_ = *cmd;
-                program_ = std::move(program);
-                return;
-            }
-            StartPulse(*cmd, std::move(program));
+        case protocol::command::PulseParams:
+            OnPulseCommand(bytes);
             return;
-        }
-        case protocol::command::ProgramContinuation: {
-            const auto chunk = protocol::ReadProgramChunk(bytes);
-            if (!chunk || !awaitingProgram_) return;
-            program_.insert(program_.end(), chunk->values.begin(), chunk->values.end());
-            if (chunk->last || static_cast<int>(program_.size()) >= programNeeded_) {
-                StartPulse(pendingPulse_, std::move(program_));
-            }
+        case protocol::command::ProgramContinuation:
+            OnProgramChunk(bytes);
             return;
-        }
-        case protocol::command::LinearParams: {
-            const auto cmd = protocol::ReadLinearCommand(bytes);
-            if (cmd) StartLinear(*cmd);
+        case protocol::command::LinearParams:
+            if (const auto cmd = protocol::ReadLinearCommand(bytes)) StartLinear(*cmd);
             return;
-        }
-        case protocol::command::Accessories: {
-            const auto cmd = protocol::ReadAccessoryCommand(bytes);
-            if (!cmd) return;
-            accessories_ = *cmd;
-            if (cmd->hammerTest || cmd->valveTest) {
+        case protocol::command::Accessories:
+            if (const auto cmd = protocol::ReadAccessoryCommand(bytes)) {
+                accessories_ = *cmd;
                 // A knock or a valve opening dislodges the drop of a mercury electrode.
-                for (auto& ch : channels_) ch->model.RenewDrop();
+                if (cmd->hammerTest || cmd->valveTest) {
+                    for (auto& ch : channels_) ch->model.RenewDrop();
+                }
             }
             return;
-        }
-        case protocol::command::Stop: Stop(); return;
-        case protocol::command::DropTestStart: {
-            const auto cmd = protocol::ReadDropTestStart(bytes);
-            if (!cmd || Measuring()) return;
-            dropTest_ = true;
-            dropTestCmd_ = *cmd;
-            dropTestElapsed_ = 0;
-            dropPulses_ = 0;
-            dropThreshold_ = 0;
+        case protocol::command::Stop:
+            Stop();
             return;
-        }
-        case protocol::command::DropTestEnd: dropTest_ = false; return;
-        default: return;
+        case protocol::command::DropTestStart:
+            if (const auto cmd = protocol::ReadDropTestStart(bytes); cmd && !Measuring()) {
+                dropTest_ = true;
+                dropTestCmd_ = *cmd;
+                dropTestElapsed_ = 0;
+                dropPulses_ = 0;
+                dropThreshold_ = 0;
+            }
+            return;
+        case protocol::command::DropTestEnd:
+            dropTest_ = false;
+            return;
+        default:
+            return;
+    }
+}
+
+void SimAnalyzer::OnPulseCommand(const protocol::CommandBytes& bytes) {
+    const auto cmd = protocol::ReadPulseCommand(bytes);
+    if (!cmd) return;
+    programNeeded_ = ProgramValuesNeeded(*cmd);
+    std::vector<int16_t> program;
+    if (programNeeded_ > 0) {
+        program = {static_cast<int16_t>(cmd->e1), static_cast<int16_t>(cmd->e2)};
+        program.resize(std::min<size_t>(program.size(), programNeeded_));
+    }
+    if (programNeeded_ <= 2) {
+        StartPulse(*cmd, std::move(program));
+        return;
+    }
+    // The rest of the program follows in commands 17.
+    script_.reset();
+    awaitingProgram_ = true;
+    pendingPulse_ = *cmd;
+    program_ = std::move(program);
+}
+
+void SimAnalyzer::OnProgramChunk(const protocol::CommandBytes& bytes) {
+    const auto chunk = protocol::ReadProgramChunk(bytes);
+    if (!chunk || !awaitingProgram_) return;
+    program_.insert(program_.end(), chunk->values.begin(), chunk->values.end());
+    if (chunk->last || static_cast<int>(program_.size()) >= programNeeded_) {
+        StartPulse(pendingPulse_, std::move(program_));
     }
 }
 
@@ -173,7 +180,8 @@ int64_t SimAnalyzer::RunMeasurement(int64_t budget, std::vector<FrameBytes>& out
         switch (a.kind) {
             case Action::Kind::Hold: {
                 if (used >= budget) return used;
-                const int n = static_cast<int>(std::min<int64_t>(a.ms - actionProgress_, budget - used));
+                const int n =
+                    static_cast<int>(std::min<int64_t>(a.ms - actionProgress_, budget - used));
                 for (int k = 0; k < n; ++k) {
                     const double f = (actionProgress_ + k + 0.5) / a.ms;
                     SampleMillisecond(a.from + (a.to - a.from) * f, a.sampled);
@@ -184,15 +192,21 @@ int64_t SimAnalyzer::RunMeasurement(int64_t budget, std::vector<FrameBytes>& out
                 actionProgress_ = 0;
                 break;
             }
-            case Action::Kind::Frame: out.push_back(a.frame); break;
+            case Action::Kind::Frame:
+                out.push_back(a.frame);
+                break;
             case Action::Kind::RenewDrop:
                 for (auto& ch : channels_) ch->model.RenewDrop(a.valveMs);
                 break;
             case Action::Kind::Stir:
                 for (auto& ch : channels_) ch->model.Stir();
                 break;
-            case Action::Kind::PulsePoint: SendPulsePoint(a, out); break;
-            case Action::Kind::LinearPoint: QueueRecord(a, out); break;
+            case Action::Kind::PulsePoint:
+                SendPulsePoint(a, out);
+                break;
+            case Action::Kind::LinearPoint:
+                QueueRecord(a, out);
+                break;
         }
         actions_.pop_front();
     }

@@ -20,7 +20,7 @@
 namespace quorvel::sim {
 
 class SimAnalyzer {
-public:
+  public:
     // seed makes the disturbances repeatable: the n-th measurement after construction always
     // sees the same noise.
     explicit SimAnalyzer(CellConfig cell, uint64_t seed = 1);
@@ -47,9 +47,11 @@ public:
     const protocol::AccessoryCommand& Accessories() const { return accessories_; }
     const CellConfig& Cell() const { return cell_; }
 
-private:
+  private:
     struct Channel;
 
+    void OnPulseCommand(const protocol::CommandBytes& bytes);
+    void OnProgramChunk(const protocol::CommandBytes& bytes);
     void StartPulse(const protocol::PulseCommand& cmd, std::vector<int16_t> program);
     void StartLinear(const protocol::LinearCommand& cmd);
     void Begin(std::unique_ptr<RunScript> script);

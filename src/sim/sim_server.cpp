@@ -172,14 +172,16 @@ quint16 SimServerThread::Start() {
 
 void SimServerThread::DropConnection() {
     if (!server_) return;
-    QMetaObject::invokeMethod(server_, [this] { server_->DropConnection(); },
-                              Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        server_, [this] { server_->DropConnection(); }, Qt::BlockingQueuedConnection);
 }
 
 int SimServerThread::MeasurementsStarted() const {
     return server_ ? server_->MeasurementsStarted() : 0;
 }
 
-int SimServerThread::Connections() const { return server_ ? server_->Connections() : 0; }
+int SimServerThread::Connections() const {
+    return server_ ? server_->Connections() : 0;
+}
 
 }  // namespace quorvel::sim

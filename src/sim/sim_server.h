@@ -26,8 +26,8 @@ namespace quorvel::sim {
 
 struct SimServerOptions {
     QString host = QStringLiteral("127.0.0.1");
-    quint16 port = 0;         // 0: any free port
-    double speed = 1.0;       // simulated ms per real ms
+    quint16 port = 0;    // 0: any free port
+    double speed = 1.0;  // simulated ms per real ms
     bool asFastAsPossible = false;
     CellConfig cell = DefaultCell();
     uint64_t seed = 1;
@@ -38,7 +38,7 @@ struct SimServerOptions {
 
 class SimServer : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit SimServer(SimServerOptions options, QObject* parent = nullptr);
     ~SimServer() override;
 
@@ -51,11 +51,11 @@ public:
     int MeasurementsStarted() const { return measurements_.load(); }
     int Connections() const { return connections_.load(); }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void MeasurementStarted();
     void MeasurementFinished();
 
-private:
+  private:
     void OnNewConnection();
     void OnReadyRead();
     void OnDisconnected();
@@ -80,7 +80,7 @@ private:
 };
 
 class SimServerThread {
-public:
+  public:
     explicit SimServerThread(SimServerOptions options);
     ~SimServerThread();
     SimServerThread(const SimServerThread&) = delete;
@@ -92,7 +92,7 @@ public:
     int MeasurementsStarted() const;
     int Connections() const;
 
-private:
+  private:
     SimServerOptions options_;
     QThread thread_;
     SimServer* server_ = nullptr;

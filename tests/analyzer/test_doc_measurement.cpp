@@ -185,6 +185,35 @@ TEST_F(DocMeasurementTest, RawDataSendsOneWindowButKeepsTheTypedTimes) {
     EXPECT_EQ(doc.Measurement().run.CurveAt(0)->GetParam(slot::WaitTime), 20);
 }
 
+TEST_F(DocMeasurementTest, PotentialProgramFollowsCommand10InChunks) {
+    std::vector<int16_t>& program = doc.Measurement().program;
+    for (int i = 0; i < 250; ++i) program.push_back(static_cast<int16_t>(-500 + 2 * i));
+    Pulse()[slot::ProgramFlag] = 1;
+    Pulse()[slot::Technique] = technique::Staircase;
+    Pulse()[slot::PulseAmplitude] = 30;
+    ASSERT_TRUE(doc.StartMeasurement());
+    const auto commands = transport.Commands();
+    ASSERT_EQ(commands.size(), 4u);
+    const auto pulse = protocol::ReadPulseCommand(commands[0]);
+    ASSERT_TRUE(pulse);
+    EXPECT_EQ(pulse->slots[slot::Technique], technique::DifferentialPulse);
+    EXPECT_EQ(pulse->slots[slot::PointCount], 250);
+    EXPECT_EQ(pulse->e1, -500);
+    EXPECT_EQ(pulse->e2, -498);
+    EXPECT_EQ(pulse->e3, -528);
+    const std::vector<std::pair<size_t, bool>> chunks = {{100, false}, {100, false}, {48, true}};
+    for (size_t i = 0; i < chunks.size(); ++i) {
+        const auto chunk = protocol::ReadProgramChunk(commands[i + 1]);
+        ASSERT_TRUE(chunk) << i;
+        EXPECT_EQ(chunk->values.size(), chunks[i].first);
+        EXPECT_EQ(chunk->last, chunks[i].second);
+    }
+    EXPECT_EQ(protocol::ReadProgramChunk(commands[3])->values.back(), -500 + 2 * 249);
+    const Curve& curve = *doc.Measurement().run.CurveAt(0);
+    EXPECT_DOUBLE_EQ(curve.GetPotential(0), -500.0);
+    EXPECT_DOUBLE_EQ(curve.GetPotential(249), -2.0);
+}
+
 TEST_F(DocMeasurementTest, StopSendsCommand13AndTheEndFrameFinishes) {
     doc.StopMeasurement();
     EXPECT_EQ(op.messages, std::vector<std::string>{"Pomiar nie został zainicjowany"});

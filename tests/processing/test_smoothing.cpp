@@ -156,6 +156,41 @@ TEST(FftLowPass, TransformMatchesNaiveDftAndConstantsSurvive) {
     for (double v : constant) EXPECT_NEAR(v, 4.25, 1e-12);
 }
 
+TEST(FftLowPass, LongTransformsMatchTheDefinition) {
+    // Long transforms split into cache-sized pieces; check sampled bins against direct sums.
+    const size_t n = 16384;
+    std::vector<std::complex<double>> data(n);
+    for (size_t i = 0; i < n; ++i) data[i] = {std::sin(i * 0.01) + (i % 7) * 0.1, (i % 5) * 0.2};
+    const std::vector<std::complex<double>> input = data;
+    Fft(data, +1);
+    for (size_t j = 0; j < n; j += 257) {
+        std::complex<double> expected = 0.0;
+        for (size_t k = 0; k < n; ++k)
+            expected += input[k] * std::polar(1.0, 2.0 * std::numbers::pi * double(j * k % n) / n);
+        ASSERT_NEAR(std::abs(data[j] - expected), 0.0, 1e-8) << "bin " << j;
+    }
+
+    // The low-pass of a long curve against the plain complex route: full spectrum with the
+    // band cleared as it stands, inverse, real part.
+    const int count = 3000;
+    std::vector<double> y = NoisyValues(count, 17);
+    const size_t m = FftLength(count);
+    ASSERT_EQ(m, 8192u);
+    const double x1 = -400, x2 = 350;
+    const double b = (y[0] - y[count - 1]) / (x1 - x2);
+    const double a = y[0] - b * x1;
+    const double dx = (x2 - x1) / count;
+    std::vector<std::complex<double>> z(m);
+    for (int k = 0; k < count; ++k) z[k] = y[k] - (a + b * (x1 + k * dx));
+    Fft(z, +1);
+    for (size_t j = 10 * (m / 256) - 1; j <= 247 * (m / 256) - 1; ++j) z[j] = 0.0;
+    Fft(z, -1);
+    std::vector<double> filtered = y;
+    LowPassFft(filtered, x1, x2);
+    for (int k = 0; k < count; ++k)
+        ASSERT_NEAR(filtered[k], z[k].real() / m + a + b * (x1 + k * dx), 1e-10) << k;
+}
+
 TEST(FftLowPass, RecordsAreFilteredOneByOne) {
     EXPECT_EQ(FftRecordLength(250), 256u);
     EXPECT_EQ(FftRecordLength(251), 512u);

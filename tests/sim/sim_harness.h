@@ -21,9 +21,9 @@ namespace quorvel::sim::testing {
 struct Measured {
     std::vector<Curve> curves;
     std::vector<protocol::FrameBytes> frames;
-    bool ended = false;     // a frame carried the end flag
-    int framesAfterEnd = 0; // frames that followed it (there should be none)
-    int64_t duration = 0;   // simulated ms
+    bool ended = false;      // a frame carried the end flag
+    int framesAfterEnd = 0;  // frames that followed it (there should be none)
+    int64_t duration = 0;    // simulated ms
 };
 
 // family::Pulse or family::Linear; program: potential program of a series entry.

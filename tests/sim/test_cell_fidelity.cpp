@@ -18,9 +18,9 @@ namespace {
 
 constexpr double kF = kFaraday;
 constexpr double kRT = kGas * 298.15;
-constexpr double kArea = 0.01;   // cm²
-constexpr double kD = 1.0e-5;    // cm²/s
-constexpr double kConc = 1.0;    // mM
+constexpr double kArea = 0.01;              // cm²
+constexpr double kD = 1.0e-5;               // cm²/s
+constexpr double kConc = 1.0;               // mM
 constexpr double kConcSI = kConc * 1.0e-6;  // mol/cm³
 
 // One reversible couple, Ox only in the bulk, E° = 0 mV, n = 1, nothing else.
@@ -122,7 +122,8 @@ TEST(CellFidelity, LinearSweepPeakFollowsRandlesSevcik) {
         ASSERT_TRUE(m.ended);
         ASSERT_EQ(m.curves.size(), 1u);
         const Peak p = FindPeak(m.curves[0], -1.0, 5.0);
-        const double theory = 0.4463 * kF * kArea * kConcSI * std::sqrt(kF * c.rate * kD / kRT) * 1e6;
+        const double theory =
+            0.4463 * kF * kArea * kConcSI * std::sqrt(kF * c.rate * kD / kRT) * 1e6;
         EXPECT_NEAR(-p.current / theory, 1.0, 0.03);
         // A reversible peak lies 28.5/n mV beyond E½ (here E½ = E°).
         EXPECT_NEAR(p.potential, -28.5, 2.0);
@@ -200,8 +201,8 @@ TEST(CellFidelity, DoubleLayerChargesWithTheSweep) {
     CellConfig cell = OneCouple();
     cell.couples.clear();
     cell.doubleLayerCapacitance = 20.0;  // µF/cm²
-    const auto m = testing::Measure(LinearSweep(7, 300, -300, sweep::Cyclic, 6), family::Linear,
-                                    cell);
+    const auto m =
+        testing::Measure(LinearSweep(7, 300, -300, sweep::Cyclic, 6), family::Linear, cell);
     ASSERT_TRUE(m.ended);
     ASSERT_EQ(m.curves.size(), 2u);
     const double expected = 20.0e-6 * kArea * 0.1 * 1e6;  // µA at 100 mV/s

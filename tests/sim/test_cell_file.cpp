@@ -90,8 +90,8 @@ TEST(Disturbance, NoiseHumAndSpikesHaveTheirConfiguredSize) {
     const Case cases[] = {
         {"noise", 0.5, 0, 0, 0, 0.5, 0},
         // The 1 ms mean of a 50 Hz sine of amplitude A has rms A/sqrt(2) x sinc(π/20).
-        {"hum", 0, 1.0, 0, 0, std::sqrt(0.5) * std::sin(std::numbers::pi / 20) /
-                                   (std::numbers::pi / 20), 0},
+        {"hum", 0, 1.0, 0, 0,
+         std::sqrt(0.5) * std::sin(std::numbers::pi / 20) / (std::numbers::pi / 20), 0},
         {"spikes", 0, 0, 2.0, 10.0, -1, 200},
     };
     for (const Case& c : cases) {
@@ -126,8 +126,8 @@ TEST(Adc, CountsConvertBackAndClip) {
     struct Case {
         double current;  // µA
         int range, electrodeCode, offset;
-        int counts;        // expected; 0 means "compute from the conversion"
-        double readBack;   // what the program computes from 60 x counts - Z
+        int counts;       // expected; 0 means "compute from the conversion"
+        double readBack;  // what the program computes from 60 x counts - Z
     };
     const Case cases[] = {
         {1.0, 4, electrode::Stationary, 0, 0, 1.0},

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -41,14 +42,21 @@ Summary Summarize(const std::vector<FrameBytes>& frames) {
                     ++s.records[{f.records[r].curve, f.records[r].point}];
                 }
                 break;
-            case protocol::frame::ZeroLevel: ++s.zeroFrames; break;
-            case protocol::frame::LinearZeroLevel: ++s.linearZeroFrames; break;
+            case protocol::frame::ZeroLevel:
+                ++s.zeroFrames;
+                break;
+            case protocol::frame::LinearZeroLevel:
+                ++s.linearZeroFrames;
+                break;
             case protocol::frame::PauseStatus:
                 ++s.pauseFrames;
                 if (s.zeroFrames + s.linearZeroFrames == 0) ++s.pauseFramesBeforeZero;
                 break;
-            case protocol::frame::StartPotential: ++s.startFrames; break;
-            default: break;
+            case protocol::frame::StartPotential:
+                ++s.startFrames;
+                break;
+            default:
+                break;
         }
         if ((f.type == protocol::frame::PulseSamples || f.type == protocol::frame::LinearSamples) &&
             f.end) {
@@ -84,12 +92,12 @@ struct Case {
     int family;
     CurveParams set;
     int curves;
-    int points;        // per curve
-    int perPoint;      // samples (pulse) or records (linear) of every (K, P) over the run
-    int zeroFrames;    // type 3 or type 5
+    int points;      // per curve
+    int perPoint;    // samples (pulse) or records (linear) of every (K, P) over the run
+    int zeroFrames;  // type 3 or type 5
     int pauseFrames;
     int startFrames;
-    int accumulate;    // F of the linear frames
+    int accumulate;  // F of the linear frames
     std::vector<int16_t> program = {};
     int firstPoint = 0;  // first point of curve 0 that is measured
 };
@@ -98,24 +106,21 @@ std::vector<Case> Cases() {
     using S = CurveParams&;
     return {
         {"staircase", family::Pulse, Pulse([](S) {}), 1, 20, 20, 1, 0, 0, 0},
-        {"staircase raw data", family::Pulse, Pulse([](S s) { s[slot::RawDataFlag] = 1; }), 1,
-         20, 40, 1, 0, 0, 0},
+        {"staircase raw data", family::Pulse, Pulse([](S s) { s[slot::RawDataFlag] = 1; }), 1, 20,
+         40, 1, 0, 0, 0},
         {"staircase double", family::Pulse,
          Pulse([](S s) { s[slot::Sampling] = sampling::Double; }), 1, 20, 40, 1, 0, 0, 0},
-        {"staircase double raw data", family::Pulse,
-         Pulse([](S s) {
+        {"staircase double raw data", family::Pulse, Pulse([](S s) {
              s[slot::Sampling] = sampling::Double;
              s[slot::RawDataFlag] = 1;
          }),
          1, 20, 80, 1, 0, 0, 0},
-        {"NP polarographic", family::Pulse,
-         Pulse([](S s) {
+        {"NP polarographic", family::Pulse, Pulse([](S s) {
              s[slot::Technique] = technique::NormalPulse;
              s[slot::MeasurementMode] = mode::Polarographic;
          }),
          1, 20, 20, 1, 0, 0, 0},
-        {"DP polarographic double, averaged 3 times", family::Pulse,
-         Pulse([](S s) {
+        {"DP polarographic double, averaged 3 times", family::Pulse, Pulse([](S s) {
              s[slot::Technique] = technique::DifferentialPulse;
              s[slot::PulseAmplitude] = 25;
              s[slot::Sampling] = sampling::Double;
@@ -123,16 +128,14 @@ std::vector<Case> Cases() {
              s[slot::Averaging] = 3;
          }),
          1, 20, 120, 3, 0, 0, 0},
-        {"SQW tp 5", family::Pulse,
-         Pulse([](S s) {
+        {"SQW tp 5", family::Pulse, Pulse([](S s) {
              s[slot::Technique] = technique::SquareWave;
              s[slot::PulseAmplitude] = 25;
              s[slot::PulseTime] = 5;
              s[slot::WaitTime] = 5;
          }),
          1, 20, 30, 1, 0, 0, 0},
-        {"SQW double", family::Pulse,
-         Pulse([](S s) {
+        {"SQW double", family::Pulse, Pulse([](S s) {
              s[slot::Technique] = technique::SquareWave;
              s[slot::Sampling] = sampling::Double;
              s[slot::PulseAmplitude] = 25;
@@ -142,24 +145,21 @@ std::vector<Case> Cases() {
          1, 20, 35, 1, 0, 0, 0},
         {"cyclic staircase", family::Pulse, Pulse([](S s) { s[slot::SweepMode] = sweep::Cyclic; }),
          2, 20, 20, 1, 0, 0, 0},
-        {"multi-electrode channels 1, 3, 8, cyclic", family::Pulse,
-         Pulse([](S s) {
+        {"multi-electrode channels 1, 3, 8, cyclic", family::Pulse, Pulse([](S s) {
              s[slot::Electrode] = electrode::MultiElectrode;
              s[slot::ChannelMask] = 0xA1;
              s[slot::CurrentRange] = 2;
              s[slot::SweepMode] = sweep::Cyclic;
          }),
          6, 20, 20, 1, 0, 0, 0},
-        {"two pauses of 3 s and 2 s", family::Pulse,
-         Pulse([](S s) {
+        {"two pauses of 3 s and 2 s", family::Pulse, Pulse([](S s) {
              s[slot::PauseCount] = 2;
              s[slot::PauseSeconds] = 3;
              s[slot::PauseSeconds + 1] = 2;
              s[slot::PausePotential] = -400;
          }),
          1, 20, 20, 1, 5, 0, 0},
-        {"CGMDE drop sequence", family::Pulse,
-         Pulse([](S s) {
+        {"CGMDE drop sequence", family::Pulse, Pulse([](S s) {
              s[slot::Electrode] = electrode::Cgmde;
              s[slot::CgmdeMode] = 1;
          }),
@@ -169,14 +169,12 @@ std::vector<Case> Cases() {
          400, 1, 1, 0, 0, 0},
         {"LSV averaged twice", family::Linear, Linear([](S s) { s[slot::Averaging] = 2; }), 1, 400,
          2, 1, 0, 0, 1},
-        {"LSV multicyclic, 3 cycles", family::Linear,
-         Linear([](S s) {
+        {"LSV multicyclic, 3 cycles", family::Linear, Linear([](S s) {
              s[slot::SweepMode] = sweep::Multicyclic;
              s[slot::Averaging] = 3;
          }),
          6, 400, 1, 1, 0, 0, 0},
-        {"LSV slow, 120 ms per point", family::Linear,
-         Linear([](S s) {
+        {"LSV slow, 120 ms per point", family::Linear, Linear([](S s) {
              s[slot::StepOrRate] = 1;
              s[slot::EndPotential] = -90;
          }),
@@ -276,6 +274,56 @@ TEST(SimProtocol, PauseStatusCountsTheSecondsAtThePausePotential) {
     ASSERT_EQ(last.type, protocol::frame::PauseStatus);
     EXPECT_EQ(last.times, (std::array<uint16_t, 4>{1, 1, 1, 2}));
     EXPECT_EQ(protocol::DecodeFrame(m.frames.at(62)).type, protocol::frame::ZeroLevel);
+}
+
+// Maxima of the currents over ±10 mV that rise above half of the largest, after a running mean
+// over ±3 mV takes the noise out.
+std::vector<double> PeakPotentials(const Curve& c) {
+    const int n = c.GetCount();
+    const auto within = [&](int i, double mv, auto&& f) {
+        for (int k = 0; k < n; ++k) {
+            if (std::abs(c.GetPotential(k) - c.GetPotential(i)) <= mv) f(k);
+        }
+    };
+    std::vector<double> smooth(static_cast<size_t>(n), 0.0);
+    double top = 0.0;
+    for (int i = 0; i < n; ++i) {
+        int count = 0;
+        within(i, 3.0, [&](int k) {
+            smooth[i] += c.GetCurrent(k);
+            ++count;
+        });
+        smooth[i] /= count;
+        top = std::max(top, smooth[i]);
+    }
+    std::vector<double> peaks;
+    for (int i = 0; i < n; ++i) {
+        bool highest = smooth[i] > 0.5 * top;
+        // The highest within ±10 mV; of equal values the first one counts.
+        within(i, 10.0, [&](int k) {
+            highest = highest && (smooth[k] < smooth[i] || (smooth[k] == smooth[i] && k >= i));
+        });
+        const bool inside = c.GetPotential(i) - c.GetPotential(0) > 10.0 &&
+                            c.GetPotential(n - 1) - c.GetPotential(i) > 10.0;
+        if (highest && inside) peaks.push_back(c.GetPotential(i));
+    }
+    return peaks;
+}
+
+// What a newcomer sees first: the program's default sweeps on the default cell, noise and all.
+TEST(SimProtocol, DefaultCellShowsTwoSeparatedPeaksInTheDefaultSweeps) {
+    for (const int fam : {family::Pulse, family::Linear}) {
+        SCOPED_TRACE(fam == family::Pulse ? "pulse" : "linear");
+        CurveParams set = fam == family::Pulse ? DefaultPulseSet() : DefaultLinearSet();
+        if (fam == family::Linear) set[slot::Technique] = technique::LinearSweep;
+        const auto m = testing::Measure(set, fam, DefaultCell());
+        ASSERT_TRUE(m.ended);
+        ASSERT_EQ(m.curves.size(), 1u);
+        const std::vector<double> peaks = PeakPotentials(m.curves[0]);
+        ASSERT_EQ(peaks.size(), 2u);
+        EXPECT_NEAR(peaks[1] - peaks[0], 100.0, 15.0);
+        EXPECT_NEAR(peaks[0], -36.0, 10.0);
+    }
 }
 
 protocol::CommandBytes PulseCommandBytes(CurveParams set) {

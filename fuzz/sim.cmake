@@ -1,0 +1,3 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+quorvel_fuzzer(fuzz_sim_commands SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz_sim_commands.cpp
+  DEPS quorvel_sim_model)

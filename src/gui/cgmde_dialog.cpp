@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "gui/cgmde_dialog.h"
+
+#include <QButtonGroup>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "gui/param_dialog_parts.h"
+
+namespace quorvel {
+
+namespace {
+
+QWidget* WithUnit(QWidget* parent, QLineEdit* field, const char* unit) {
+    auto* box = new QWidget(parent);
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(field);
+    layout->addWidget(new QLabel(QString::fromUtf8(unit), box));
+    layout->addStretch();
+    return box;
+}
+
+}  // namespace
+
+CgmdeDialog::CgmdeDialog(CurveParams& set, int& dropsBeforeMeasurement, int family, Operator& op,
+                         QWidget* parent)
+    : QDialog(parent), set_(set), drops_(dropsBeforeMeasurement), family_(family), op_(op) {
+    setWindowTitle(QStringLiteral("Parametry CGMDE"));
+    impulses_ = MakeIntField(this, QStringLiteral("impulses"), set_[slot::CgmdeImpulseCount]);
+    valveTime_ = MakeIntField(this, QStringLiteral("valveTime"), set_[slot::CgmdeValveTime]);
+    pauseTime_ = MakeIntField(this, QStringLiteral("pauseTime"), set_[slot::CgmdePauseTime]);
+    dropsField_ = MakeIntField(this, QStringLiteral("drops"), drops_);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Liczba impulsów"), impulses_);
+    form->addRow(QStringLiteral("Czas otwarcia zaworu"), WithUnit(this, valveTime_, "ms"));
+    form->addRow(QStringLiteral("Czas przerwy pomiędzy impulsami"),
+                 WithUnit(this, pauseTime_, "ms"));
+    form->addRow(QStringLiteral("Krople przed pomiarem"), dropsField_);
+
+    auto* modeBox = new QGroupBox(QStringLiteral("Sposób generacji"), this);
+    mode_ = MakeRadioGroup(modeBox, {"jedna kropla", "sekwencja kropli", "i-t", "i-t (sumowanie)"},
+                           QStringLiteral("mode"));
+    CheckRadio(mode_, set_[slot::CgmdeMode]);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Anuluj"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &CgmdeDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &CgmdeDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(modeBox);
+    layout->addWidget(buttons);
+}
+
+void CgmdeDialog::accept() {
+    FieldReader reader(op_);
+    const int impulses = reader.Read(impulses_, *ParamRangeFor(family_, slot::CgmdeImpulseCount));
+    const int valve = reader.Read(valveTime_, *ParamRangeFor(family_, slot::CgmdeValveTime));
+    const int pause = reader.Read(pauseTime_, *ParamRangeFor(family_, slot::CgmdePauseTime));
+    const int drops = reader.Read(dropsField_, kDropsRange);
+    if (!reader.Ok()) return;
+    set_[slot::CgmdeImpulseCount] = impulses;
+    set_[slot::CgmdeValveTime] = valve;
+    set_[slot::CgmdePauseTime] = pause;
+    // A stored mode outside the four buttons stays as it was.
+    if (mode_->checkedId() >= 0) set_[slot::CgmdeMode] = mode_->checkedId();
+    drops_ = drops;
+    QDialog::accept();
+}
+
+}  // namespace quorvel

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The menu commands that show a dialog of their own: the main window's handlers call these and
+// need to know nothing about the dialogs. Each copies values in from the document, shows the
+// dialog modally over parent and hands what the operator confirmed back to the document.
+// Messages go through the document's Operator.
+
+#include <functional>
+#include <optional>
+
+#include "document/operator.h"
+
+class QWidget;
+
+namespace quorvel {
+
+class CQuorvelDoc;
+
+// "Parametry pomiaru - techniki impulsowe" / "... - techniki liniowe". Opening makes the family
+// the active one whatever button closes the dialog. True when the operator pressed "Pomiar":
+// the set is stored and the caller starts the measurement.
+bool EditPulseParams(QWidget* parent, CQuorvelDoc& doc);
+bool EditLinearParams(QWidget* parent, CQuorvelDoc& doc);
+
+// "&Otwórz...": the open dialog with the curve preview; it stays open after every load and
+// closes only by "Zamknij". afterLoad runs after each load (the main window scales both axes of
+// the graph to the data there); the views are already refreshed by then.
+void OpenCurves(QWidget* parent, CQuorvelDoc& doc, const std::function<void()>& afterLoad = {});
+
+// "&Dołącz" (Ctrl+S): the active curve or all curves appended to a .volt file.
+void AppendCurves(QWidget* parent, CQuorvelDoc& doc);
+
+// "&Zapisz jako...": the active curve or all curves as .volt, text or CSV by the chosen filter.
+void SaveCurvesAs(QWidget* parent, CQuorvelDoc& doc);
+
+// "Zmiana nazwy krzywej": "Zmiana nazwy krzywej i komentarza" on the current curve.
+void RenameCurve(QWidget* parent, CQuorvelDoc& doc);
+
+// The save form at the end of a measurement: name, comment and the file's curve list. Whether
+// accepted or not, the name (at most 12 characters), comment and chosen path are stored into the
+// document's measurement name, comment and last curve file; true when the operator pressed OK.
+bool SaveFormAfterMeasurement(QWidget* parent, CQuorvelDoc& doc);
+
+// The same form for the GUI's Operator::ChooseMeasurementSave: shows proposed, gives what the
+// operator confirmed (name cut to 12 characters; path as chosen) or nullopt for "Anuluj".
+std::optional<Operator::MeasurementSave> ShowMeasurementSaveForm(
+    QWidget* parent, const Operator::MeasurementSave& proposed);
+
+// "Eksportuj 1ms": the raw 1 ms samples of the active curve(s) beside their curve files.
+void Export1ms(QWidget* parent, CQuorvelDoc& doc);
+
+// "Zapisz parametry" / "Czytaj parametry": the pulse set to and from a .cfg file.
+void SaveParams(QWidget* parent, CQuorvelDoc& doc);
+void ReadParams(QWidget* parent, CQuorvelDoc& doc);
+
+// "Kopiuj parametry" (Ctrl+C, Ctrl+Insert): the current curve's slots into the parameter set of
+// its family.
+void CopyParams(QWidget* parent, CQuorvelDoc& doc);
+
+}  // namespace quorvel

@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "gui/file_dialogs.h"
+
+#include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QRegularExpression>
+#include <algorithm>
+#include <memory>
+
+namespace quorvel {
+
+namespace {
+
+std::optional<FileChoice> Run(QFileDialog& dialog) {
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    FileChoice choice;
+    choice.path = dialog.selectedFiles().front().toStdString();
+    choice.filterIndex =
+        std::max(0, static_cast<int>(dialog.nameFilters().indexOf(dialog.selectedNameFilter())));
+    return choice;
+}
+
+// "Pliki CSV (*.csv)" gives "csv"; "" for a filter without a plain extension.
+QString FilterSuffix(const QString& nameFilter) {
+    static const QRegularExpression kSuffix(QStringLiteral("\\(\\*\\.([A-Za-z0-9]+)[ )]"));
+    const QRegularExpressionMatch match = kSuffix.match(nameFilter);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+// Gives a name without any extension that of the selected filter as the dialog accepts it,
+// before the dialog's own overwrite question.
+class SuffixByFilterDialog : public QFileDialog {
+  public:
+    using QFileDialog::QFileDialog;
+    void accept() override {
+        setDefaultSuffix(FilterSuffix(selectedNameFilter()));
+        QFileDialog::accept();
+    }
+};
+
+}  // namespace
+
+QStringList NameFilters(const std::string& filter) {
+    const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
+    QStringList out;
+    static const QRegularExpression kPatternInText(QStringLiteral("\\s*\\([^)]*\\)\\s*$"));
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty()) break;
+        QString description = parts[i];
+        description.remove(kPatternInText);
+        out << description + QStringLiteral(" (") + QString(parts[i + 1]).replace(';', ' ') +
+                   QLatin1Char(')');
+    }
+    return out;
+}
+
+void PrepareFileDialog(QFileDialog& dialog, const std::string& filter) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setNameFilters(NameFilters(filter));
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Szukaj w:"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Nazwa pliku:"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Pliki typu:"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Anuluj"));
+    dialog.setLabelText(QFileDialog::Accept, dialog.acceptMode() == QFileDialog::AcceptSave
+                                                 ? QStringLiteral("Zapisz")
+                                                 : QStringLiteral("Otwórz"));
+}
+
+void WidenButtons(QFileDialog& dialog) {
+    if (auto* box = dialog.findChild<QDialogButtonBox*>()) {
+        for (QAbstractButton* button : box->buttons()) button->setMinimumWidth(130);
+    }
+}
+
+std::optional<FileChoice> ChooseFileToSave(QWidget* parent, const std::string& filter,
+                                           bool overwritePrompt, bool suffixByFilter) {
+    std::unique_ptr<QFileDialog> dialog = suffixByFilter
+                                              ? std::make_unique<SuffixByFilterDialog>(parent)
+                                              : std::make_unique<QFileDialog>(parent);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    PrepareFileDialog(*dialog, filter);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, !overwritePrompt);
+    return Run(*dialog);
+}
+
+std::optional<FileChoice> ChooseFileToOpen(QWidget* parent, const std::string& filter,
+                                           bool existingOnly) {
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    PrepareFileDialog(dialog, filter);
+    dialog.setFileMode(existingOnly ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    return Run(dialog);
+}
+
+}  // namespace quorvel

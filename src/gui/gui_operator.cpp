@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "gui/gui_operator.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStringList>
+
+#include "gui/save_form.h"
+
+namespace quorvel {
+
+namespace {
+QString Caption(const std::string& caption) {
+    return QString::fromStdString(caption.empty() ? std::string(kProgramTitle) : caption);
+}
+}  // namespace
+
+void GuiOperator::ShowMessage(const std::string& text, const std::string& caption) {
+    QMessageBox box(QMessageBox::Warning, Caption(caption), QString::fromStdString(text),
+                    QMessageBox::Ok, parent_);
+    box.exec();
+}
+
+bool GuiOperator::AskYesNo(const std::string& text, const std::string& caption) {
+    QMessageBox box(QMessageBox::Question, Caption(caption), QString::fromStdString(text),
+                    QMessageBox::NoButton, parent_);
+    QPushButton* yes = box.addButton(QStringLiteral("&Tak"), QMessageBox::YesRole);
+    box.addButton(QStringLiteral("&Nie"), QMessageBox::NoRole);
+    box.setDefaultButton(yes);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+QString GuiOperator::ToQtFilter(const std::string& filter) {
+    // Pairs of description and pattern; the toolkit shows the description, which already
+    // carries the pattern in parentheses.
+    const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty()) break;
+        QString description = parts[i];
+        if (!description.contains(QLatin1Char('('))) {
+            description += QStringLiteral(" (") + QString(parts[i + 1]).replace(';', ' ') + ')';
+        }
+        out << description;
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+std::optional<std::string> GuiOperator::ChooseOpenFile(const std::string& filter) {
+    const QString path =
+        QFileDialog::getOpenFileName(parent_, QString(), QString(), ToQtFilter(filter));
+    if (path.isEmpty()) return std::nullopt;
+    return path.toStdString();
+}
+
+std::optional<std::string> GuiOperator::ChooseSaveFile(const std::string& filter,
+                                                       const std::string& defaultExt) {
+    QFileDialog dialog(parent_);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters(ToQtFilter(filter).split(QStringLiteral(";;")));
+    if (!defaultExt.empty()) {
+        dialog.setDefaultSuffix(QString::fromStdString(defaultExt).remove(QLatin1Char('.')));
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().front().toStdString();
+}
+
+std::optional<Operator::MeasurementSave> GuiOperator::ChooseMeasurementSave(
+    const MeasurementSave& proposed) {
+    SaveForm form(proposed.path, proposed.name, proposed.comment, parent_);
+    if (form.exec() != QDialog::Accepted) return std::nullopt;
+    return MeasurementSave{form.Path(), form.Name(), form.Comment()};
+}
+
+}  // namespace quorvel

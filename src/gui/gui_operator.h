@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include "document/operator.h"
+
+namespace quorvel {
+
+// The operator at the screen: modal message boxes and the standard file dialogs over the main
+// window. Captions default to the program's title.
+class GuiOperator : public Operator {
+  public:
+    GuiOperator() = default;
+    void SetParent(QWidget* parent) { parent_ = parent; }
+
+    void ShowMessage(const std::string& text, const std::string& caption = "") override;
+    bool AskYesNo(const std::string& text, const std::string& caption = "") override;
+    std::optional<std::string> ChooseOpenFile(const std::string& filter) override;
+    std::optional<std::string> ChooseSaveFile(const std::string& filter,
+                                              const std::string& defaultExt) override;
+    // The save form at the end of a measurement.
+    std::optional<MeasurementSave> ChooseMeasurementSave(const MeasurementSave& proposed) override;
+
+    // "Text (*.a)|*.a|All (*.*)|*.*||" as the toolkit's ";;"-separated filter list.
+    static QString ToQtFilter(const std::string& filter);
+
+  private:
+    QPointer<QWidget> parent_;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,242 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "gui/linear_param_dialog.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "analyzer/param_rules.h"
+#include "gui/cgmde_dialog.h"
+#include "gui/param_dialog_parts.h"
+#include "gui/pauses_dialog.h"
+
+namespace quorvel {
+
+namespace {
+
+QLabel* Label(const char* text) {
+    return new QLabel(QString::fromUtf8(text));
+}
+
+int IntOrZero(const QLineEdit* field) {
+    return field->text().trimmed().toInt();
+}
+
+}  // namespace
+
+LinearParamDialog::LinearParamDialog(MeasurementSettings& settings, Operator& op, QWidget* parent)
+    : QDialog(parent), settings_(settings), op_(op) {
+    setWindowTitle(QStringLiteral("Parametry pomiaru - techniki liniowe"));
+    BuildLayout();
+
+    const CurveParams& set = settings_.linear;
+    CheckRadio(rate_, set[slot::StepOrRate]);
+    CheckRadio(cell_, set[slot::Cell]);
+    CheckRadio(sweepMode_, set[slot::SweepMode]);
+    startOption_->setChecked(set[slot::StartPotentialOption] != 0);
+    rangeElectrode_->Load(set[slot::Electrode], set[slot::CurrentRange]);
+
+    connect(rangeElectrode_, &RangeElectrodeGroups::Changed, this,
+            &LinearParamDialog::UpdateEnabling);
+    connect(pauseCount_, &QLineEdit::textChanged, this, &LinearParamDialog::UpdateEnabling);
+    connect(sweepMode_, &QButtonGroup::idToggled, this, &LinearParamDialog::OnSweepChosen);
+    connect(startOption_, &QCheckBox::toggled, this, &LinearParamDialog::OnStartOptionToggled);
+    UpdateLabels();
+    UpdateEnabling();
+}
+
+void LinearParamDialog::BuildLayout() {
+    const CurveParams& set = settings_.linear;
+
+    auto* rateBox = new QGroupBox(QStringLiteral("dE/dt"), this);
+    auto* rateLayout = new QVBoxLayout(rateBox);
+    rateLayout->setSpacing(2);
+    rate_ = new QButtonGroup(rateBox);
+    for (int i = 0; i < kDialogScanRateCount; ++i) {
+        auto* button = new QRadioButton(QString::fromUtf8(ScanRateName(i)), rateBox);
+        button->setObjectName(QStringLiteral("rate") + QString::number(i));
+        rate_->addButton(button, i);
+        rateLayout->addWidget(button);
+    }
+
+    rangeElectrode_ = new RangeElectrodeGroups(this);
+    auto* cellBox = new QGroupBox(QStringLiteral("Naczynie"), this);
+    cell_ = MakeRadioGroup(cellBox, {"2 - elektr.", "3 - elektr.", "wewnętrzne"},
+                           QStringLiteral("cell"));
+    auto* sweepBox = new QGroupBox(QStringLiteral("Pomiar"), this);
+    sweepMode_ = MakeRadioGroup(sweepBox, {"pojedynczy", "cykliczny", "wielocykliczny"},
+                                QStringLiteral("sweep"));
+
+    auto* potentialBox = new QGroupBox(QStringLiteral("Potencjał i czas"), this);
+    auto* potentialGrid = new QGridLayout(potentialBox);
+    ep_ = MakeIntField(potentialBox, QStringLiteral("ep"), set[slot::StartPotential]);
+    ek_ = MakeIntField(potentialBox, QStringLiteral("ek"), set[slot::EndPotential]);
+    es_ = MakeIntField(potentialBox, QStringLiteral("es"), set[slot::PulseAmplitude]);
+    td_ = MakeIntField(potentialBox, QStringLiteral("td"), set[slot::DelayTime]);
+    tdLabel_ = Label("td");
+    tdLabel_->setObjectName(QStringLiteral("tdLabel"));
+    tdUnit_ = Label("ms");
+    tdUnit_->setObjectName(QStringLiteral("tdUnit"));
+    int row = 0;
+    for (auto [label, field] : {std::pair{"Ep", ep_}, {"Ek", ek_}, {"Es", es_}}) {
+        potentialGrid->addWidget(Label(label), row, 0);
+        potentialGrid->addWidget(field, row, 1);
+        potentialGrid->addWidget(Label("mV"), row++, 2);
+    }
+    potentialGrid->addWidget(tdLabel_, row, 0);
+    potentialGrid->addWidget(td_, row, 1);
+    potentialGrid->addWidget(tdUnit_, row, 2);
+
+    auto* otherBox = new QGroupBox(QStringLiteral("Inne"), this);
+    auto* otherGrid = new QGridLayout(otherBox);
+    averaging_ = MakeIntField(otherBox, QStringLiteral("averaging"), set[slot::Averaging]);
+    averagingLabel_ = Label("uśrednianie");
+    averagingLabel_->setObjectName(QStringLiteral("averagingLabel"));
+    stirTime_ = MakeIntField(otherBox, QStringLiteral("stirTime"), set[slot::StirTime]);
+    pauseCount_ = MakeIntField(otherBox, QStringLiteral("pauseCount"), set[slot::PauseCount]);
+    otherGrid->addWidget(averagingLabel_, 0, 0);
+    otherGrid->addWidget(averaging_, 0, 1);
+    otherGrid->addWidget(Label("mieszadło"), 1, 0);
+    otherGrid->addWidget(stirTime_, 1, 1);
+    otherGrid->addWidget(Label("s"), 1, 2);
+    otherGrid->addWidget(Label("przerwy"), 2, 0);
+    otherGrid->addWidget(pauseCount_, 2, 1);
+    startOption_ = new QCheckBox(QStringLiteral("Potencjał startowy"), this);
+    startOption_->setObjectName(QStringLiteral("startOption"));
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(rateBox, 0, 0, 3, 1);
+    grid->addWidget(rangeElectrode_->RangeBox(), 0, 1, 2, 1);
+    grid->addWidget(rangeElectrode_->ElectrodeBox(), 0, 2);
+    grid->addWidget(cellBox, 0, 3);
+    grid->addWidget(sweepBox, 1, 2);
+    grid->addWidget(startOption_, 1, 3, Qt::AlignTop);
+    grid->addWidget(potentialBox, 2, 1, 1, 2);
+    grid->addWidget(otherBox, 2, 3);
+
+    pausesButton_ = new QPushButton(QStringLiteral("Przerwy >>"), this);
+    pausesButton_->setObjectName(QStringLiteral("pausesButton"));
+    cgmdeButton_ = new QPushButton(QStringLiteral("CGMDE >>"), this);
+    cgmdeButton_->setObjectName(QStringLiteral("cgmdeButton"));
+    auto* measure = new QPushButton(QStringLiteral("Pomiar"), this);
+    measure->setObjectName(QStringLiteral("measureButton"));
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("okButton"));
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Anuluj"), this);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(pausesButton_);
+    buttons->addWidget(cgmdeButton_);
+    buttons->addStretch();
+    buttons->addWidget(measure);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+
+    connect(pausesButton_, &QPushButton::clicked, this, &LinearParamDialog::OpenPauses);
+    connect(cgmdeButton_, &QPushButton::clicked, this, &LinearParamDialog::OpenCgmde);
+    connect(measure, &QPushButton::clicked, this, &LinearParamDialog::Measure);
+    connect(ok, &QPushButton::clicked, this, &LinearParamDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &LinearParamDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+}
+
+void LinearParamDialog::UpdateEnabling() {
+    PulseDialogInput in;
+    const ElectrodeButtons electrode = rangeElectrode_->Buttons();
+    in.electrodeButton = electrode.button;
+    in.micro = electrode.micro;
+    in.multiElectrode = electrode.multiElectrode;
+    in.pauseCount = IntOrZero(pauseCount_);
+    const PulseDialogEnabling e = PulseEnabling(in);
+    cgmdeButton_->setEnabled(e.cgmde);
+    pausesButton_->setEnabled(e.pauses);
+    pauseCount_->setEnabled(e.pauseCount);
+    rangeElectrode_->Apply(e);
+}
+
+void LinearParamDialog::UpdateLabels() {
+    const LinearDialogLabels l = LinearLabels(sweepMode_->checkedId(), startOption_->isChecked());
+    tdLabel_->setText(QString::fromUtf8(l.timeLabel));
+    tdUnit_->setText(QString::fromUtf8(l.timeUnit));
+    averagingLabel_->setText(QString::fromUtf8(l.averagingLabel));
+    startOption_->setEnabled(l.startOption);
+    es_->setEnabled(l.es);
+}
+
+void LinearParamDialog::OnSweepChosen(int sweepMode, bool checked) {
+    if (!checked) return;
+    bool ok = false;
+    const int averaging = averaging_->text().trimmed().toInt(&ok);
+    if (ok) averaging_->setText(QString::number(AveragingOnSweepChange(sweepMode, averaging)));
+    UpdateLabels();
+}
+
+void LinearParamDialog::OnStartOptionToggled(bool checked) {
+    settings_.startPotentialFlag = checked ? 1 : 0;
+    UpdateLabels();
+}
+
+bool LinearParamDialog::Store() {
+    auto range = [](int s) { return *ParamRangeFor(family::Linear, s); };
+    const CurveParams& set = settings_.linear;
+    LinearDialogFields f{};
+    FieldReader reader(op_);
+    f.ep = reader.Read(ep_, range(slot::StartPotential));
+    f.ek = reader.Read(ek_, range(slot::EndPotential));
+    // A disabled Es is not in use and keeps the stored value.
+    f.es = es_->isEnabled() ? reader.Read(es_, range(slot::PulseAmplitude))
+                            : set[slot::PulseAmplitude];
+    f.td = reader.Read(td_, range(slot::DelayTime));
+    f.averaging = reader.Read(averaging_, range(slot::Averaging));
+    f.stirTime = reader.Read(stirTime_, range(slot::StirTime));
+    f.pauseCount = reader.Read(pauseCount_, range(slot::PauseCount));
+    if (!reader.Ok()) return false;
+
+    auto checked = [](QButtonGroup* g, int stored) {
+        return g->checkedId() >= 0 ? g->checkedId() : stored;
+    };
+    f.rate = checked(rate_, set[slot::StepOrRate]);
+    f.cell = checked(cell_, set[slot::Cell]);
+    f.sweepMode = checked(sweepMode_, set[slot::SweepMode]);
+    f.startOption = startOption_->isChecked() ? 1 : 0;
+    f.electrode = rangeElectrode_->Buttons();
+    f.rangeButton = rangeElectrode_->RangeButton();
+    StoreLinearDialog(f, settings_.linear);
+    return true;
+}
+
+void LinearParamDialog::accept() {
+    if (Store()) QDialog::accept();
+}
+
+void LinearParamDialog::Measure() {
+    if (Store()) done(kMeasure);
+}
+
+void LinearParamDialog::OpenPauses() {
+    const auto count =
+        ReadIntField(pauseCount_, *ParamRangeFor(family::Linear, slot::PauseCount), op_);
+    if (!count || *count == 0) return;
+    settings_.linear[slot::PauseCount] = *count;
+    PausesDialog dialog(settings_.linear, family::Linear, op_, this);
+    dialog.exec();
+}
+
+void LinearParamDialog::OpenCgmde() {
+    CgmdeDialog dialog(settings_.linear, settings_.dropsBeforeMeasurement, family::Linear, op_,
+                       this);
+    dialog.exec();
+}
+
+}  // namespace quorvel

@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QDialog>
+
+#include "analyzer/parameter_set.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace quorvel {
+
+class Operator;
+class RangeElectrodeGroups;
+
+// "Parametry pomiaru - techniki liniowe" on the linear set of settings (the document has
+// written the linear technique into it); the buttons behave as in the pulse dialog.
+class LinearParamDialog : public QDialog {
+    Q_OBJECT
+  public:
+    static constexpr int kMeasure = 2;
+
+    LinearParamDialog(MeasurementSettings& settings, Operator& op, QWidget* parent = nullptr);
+
+    void accept() override;
+    void Measure();
+
+  private:
+    void BuildLayout();
+    bool Store();
+    void UpdateEnabling();
+    void UpdateLabels();
+    void OnSweepChosen(int sweepMode, bool checked);
+    void OnStartOptionToggled(bool checked);
+    void OpenPauses();
+    void OpenCgmde();
+
+    MeasurementSettings& settings_;
+    Operator& op_;
+
+    QButtonGroup* rate_;
+    QButtonGroup* cell_;
+    QButtonGroup* sweepMode_;
+    RangeElectrodeGroups* rangeElectrode_;
+    QLineEdit* ep_;
+    QLineEdit* ek_;
+    QLineEdit* es_;
+    QLineEdit* td_;
+    QLabel* tdLabel_;
+    QLabel* tdUnit_;
+    QLineEdit* averaging_;
+    QLabel* averagingLabel_;
+    QLineEdit* stirTime_;
+    QLineEdit* pauseCount_;
+    QCheckBox* startOption_;
+    QPushButton* pausesButton_;
+    QPushButton* cgmdeButton_;
+};
+
+}  // namespace quorvel

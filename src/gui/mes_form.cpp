@@ -1,0 +1,500 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "gui/mes_form.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QUrl>
+#include <array>
+#include <cmath>
+#include <span>
+
+#include "core/curve_params.h"
+#include "core/formatting.h"
+#include "document/cquorvel_doc.h"
+#include "gui/graph_control.h"
+#include "gui/marker_modes.h"
+#include "gui/mouse_tool_slider.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr const char* kActiveOverlay = "act";
+constexpr const char* kBackgroundOverlay = "bkg";
+constexpr int kReadoutPeriodMs = 50;
+
+constexpr std::array<const char*, 6> kButtonTexts{"Usuń aktywną krzywą   Ctrl+X",
+                                                  "Aktywuj wszystkie krzywe",
+                                                  "Usuń wszystkie krzywe",
+                                                  "Usuń nieaktywne krzywe",
+                                                  "Cała krzywa",
+                                                  "Kursor włącz/wyłącz"};
+
+QLabel* MakeField(QWidget* parent) {
+    auto* field = new QLabel(parent);
+    field->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    field->setTextFormat(Qt::PlainText);
+    field->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return field;
+}
+
+QString Text(const std::string& utf8) {
+    return QString::fromUtf8(utf8.data(), utf8.size());
+}
+
+}  // namespace
+
+QColor MesForm::ChannelColour(int channel) {
+    static const std::array<QColor, 8> kColours{
+        QColor(0, 0, 0),   QColor(0, 100, 0),   QColor(50, 50, 0),   QColor(50, 0, 50),
+        QColor(0, 0, 100), QColor(0, 100, 100), QColor(100, 100, 0), QColor(100, 0, 100)};
+    if (channel < 0 || channel >= static_cast<int>(kColours.size())) return QColor(0, 0, 0);
+    return kColours[channel];
+}
+
+MesForm::MesForm(CQuorvelDoc& doc, QWidget* parent)
+    : QWidget(parent),
+      doc_(doc),
+      graph_(new GraphControl(this)),
+      slider_(new MouseToolSlider(this)),
+      curveList_(new QListWidget(this)),
+      readoutNr_(MakeField(this)),
+      readoutE_(MakeField(this)),
+      readoutI_(MakeField(this)),
+      statusLine_(MakeField(this)),
+      curveCount_(MakeField(this)),
+      readoutTimer_(new QTimer(this)) {
+    setAcceptDrops(true);
+    curveList_->setSelectionMode(QAbstractItemView::SingleSelection);
+    for (size_t i = 0; i < kButtonTexts.size(); ++i) {
+        buttons_[i] = new QPushButton(QString::fromUtf8(kButtonTexts[i]), this);
+        buttons_[i]->setFocusPolicy(Qt::TabFocus);
+    }
+    statusLine_->setText(QString());
+
+    connect(buttons_[0], &QPushButton::clicked, this, [this] { doc_.DeleteActive(); });
+    connect(buttons_[1], &QPushButton::clicked, this, [this] { doc_.ActivateAll(); });
+    connect(buttons_[2], &QPushButton::clicked, this, [this] { doc_.DeleteAll(); });
+    connect(buttons_[3], &QPushButton::clicked, this, [this] { doc_.DeleteInactive(); });
+    connect(buttons_[4], &QPushButton::clicked, this, [this] { FitWholeCurve(); });
+    connect(buttons_[5], &QPushButton::clicked, this, [this] { markers_->ToggleReadoutCursor(); });
+    connect(curveList_, &QListWidget::itemSelectionChanged, this, &MesForm::OnListSelection);
+    connect(curveList_, &QListWidget::itemDoubleClicked, this, [this] { OnListSelection(); });
+    connect(slider_, &MouseToolSlider::ValueChanged, this, &MesForm::OnSlider);
+    connect(graph_, &GraphControl::PlotAreaMouseDown, this, &MesForm::OnMouseDown);
+    connect(graph_, &GraphControl::PlotAreaMouseMove, this, &MesForm::OnMouseMove);
+    connect(graph_, &GraphControl::KeyDown, this, &MesForm::OnKeyDown);
+    connect(graph_, &GraphControl::KeyUp, this, &MesForm::OnKeyUp);
+    connect(readoutTimer_, &QTimer::timeout, this, &MesForm::OnReadoutTimer);
+
+    // The slider is ready at once, so the marker modes can take over the graph right away.
+    markers_ = std::make_unique<MarkerModes>(doc_, *graph_, *slider_, *this);
+    graph_->SetAxisCaption(graph::AxisX, Text(AxisCaption(0)));
+    LayOut(width(), height());
+}
+
+MesForm::~MesForm() {
+    // The curves outlive the form: let them drop their plots while the graph still exists.
+    CurveStore& store = doc_.Store();
+    for (int i = 0; i < store.Count(); ++i) store.At(i)->ReleasePlot();
+    for (int i = 0; i < store.PendingCount(); ++i) store.PendingAt(i)->ReleasePlot();
+}
+
+QPushButton* MesForm::Button(int index) const {
+    if (index < 0 || index >= static_cast<int>(kButtonTexts.size())) return nullptr;
+    return buttons_[index];
+}
+
+void MesForm::LayOut(int cx, int cy) {
+    if (graph_ == nullptr) return;
+    const int x0 = kGraphX;
+    const int y0 = kGraphY;
+    const int w = static_cast<int>(std::floor((cx - 250) * 0.25));
+    const int right = cx - 230;
+    graph_->setGeometry(x0, y0, cx - 250, cy - 83);
+    curveList_->setGeometry(right, y0, 220, cy - 240);
+    const std::array<int, 6> buttonY{cy - 219, cy - 192, cy - 165, cy - 138, cy - 63, cy - 36};
+    for (size_t i = 0; i < buttonY.size(); ++i)
+        buttons_[i]->setGeometry(right, buttonY[i], 220, 26);
+    slider_->setGeometry(right, cy - 111, 220, 47);
+    readoutNr_->setGeometry(x0, cy - 63, w - 2, 26);
+    readoutE_->setGeometry(x0 + w + 1, cy - 63, w - 2, 26);
+    readoutI_->setGeometry(x0 + 2 * w + 2, cy - 63, w - 2, 26);
+    statusLine_->setGeometry(x0, cy - 36, 3 * w, 26);
+    curveCount_->setGeometry(x0 + 3 * w + 3, cy - 36, w - 2, 26);
+}
+
+void MesForm::resizeEvent(QResizeEvent* event) {
+    LayOut(event->size().width(), event->size().height());
+    QWidget::resizeEvent(event);
+}
+
+void MesForm::showEvent(QShowEvent* event) {
+    if (!readoutTimer_->isActive()) readoutTimer_->start(kReadoutPeriodMs);
+    QWidget::showEvent(event);
+}
+
+void MesForm::PlotCurve(GraphPlot& plot, const Curve& curve, int mode) const {
+    const CurvePoints& points = curve.Points();
+    const size_t count = static_cast<size_t>(std::max(0, curve.GetCount()));
+    const std::span<const double> current(points.current.data(),
+                                          std::min(count, points.current.size()));
+    switch (mode) {
+        case 1:
+            plot.PlotXY(
+                std::span<const double>(points.time.data(), std::min(count, points.time.size())),
+                current);
+            break;
+        case 2:
+            if (curve.GetRawCount() > 0) {
+                plot.PlotY(std::span<const float>(
+                    points.raw.data(),
+                    std::min(static_cast<size_t>(curve.GetRawCount()), points.raw.size())));
+            } else {
+                plot.Clear();
+            }
+            break;
+        default:
+            plot.PlotXY(std::span<const double>(points.potential.data(),
+                                                std::min(count, points.potential.size())),
+                        current);
+            break;
+    }
+}
+
+GraphPlot* MesForm::EnsurePlot(Curve& curve, int index, const QColor& color) {
+    GraphPlot* plot = curve.HasPlot() ? graph_->FindPlotById(curve.PlotId()) : nullptr;
+    if (plot != nullptr) return plot;
+    plot = graph_->AddPlot();
+    curve.AttachPlot(this, plot->Id());
+    plot->SetName(std::to_string(index));
+    plot->SetLineCode(graph::LineCurve);
+    plot->SetColor(color);
+    curve.SetDirty(true);
+    return plot;
+}
+
+void MesForm::Refresh() {
+    if (refreshing_) return;
+    refreshing_ = true;
+    CurveStore& store = doc_.Store();
+    const int mode = store.XAxisMode();
+    // Without raw samples a curve has nothing to show in sample-number mode.
+    if (mode == 2 && store.Current() != nullptr && store.Current()->GetRawCount() == 0) {
+        store.SelectCurve(CurveStore::NoCurve);
+    }
+    const int active = store.CurrentIndex();
+
+    const int top = curveList_->verticalScrollBar()->value();
+    graph_->SuspendRedraw();
+    curveList_->setUpdatesEnabled(false);
+    {
+        const QSignalBlocker block(curveList_);
+        curveList_->clear();
+        for (int i = 0; i < store.Count(); ++i) {
+            Curve& curve = *store.At(i);
+            GraphPlot* plot = EnsurePlot(curve, i, inactiveColour_);
+            if (curve.IsDirty() || curve.GetPlottedAxisMode() != mode) {
+                PlotCurve(*plot, curve, mode);
+                curve.SetDirty(false);
+                curve.SetPlottedAxisMode(mode);
+            }
+            const bool isActive = active == CurveStore::AllCurves || i == active;
+            plot->SetColor(isActive ? activeColour_ : inactiveColour_);
+            plot->SetLineCode(graph::LineCurve);
+            plot->SetVisible(true);
+            auto* item = new QListWidgetItem(
+                Text(curve.GetFileName() + ":   " + curve.GetName() + " "), curveList_);
+            item->setData(Qt::UserRole, i);
+            if (i == active) curveList_->setCurrentRow(i);
+        }
+        RefreshOverlay(mode);
+        if (active == CurveStore::AllCurves && store.Count() > 0) curveList_->setCurrentRow(0);
+    }
+    curveCount_->setText(QStringLiteral(" Krzywych: %1").arg(store.Count()));
+    RefreshBackground(mode);
+    // Peak labels stay only until the first refresh after the search.
+    if (doc_.Processing().peakMarks) {
+        for (int i = graph::kProgramCursors; i < graph_->CursorCount(); ++i) {
+            graph_->Cursor(i)->SetShown(false);
+        }
+        for (int i = 0; i < graph_->AnnotationCount(); ++i) graph_->Annotation(i)->SetShown(false);
+        doc_.ClearPeakMarks();
+    }
+    curveList_->verticalScrollBar()->setValue(top);
+    curveList_->setUpdatesEnabled(true);
+    graph_->ResumeRedraw();
+    graph_->Repaint();
+    refreshing_ = false;
+    if (fitPending_) {
+        fitPending_ = false;
+        FitWholeCurve();
+    }
+}
+
+void MesForm::RefreshOverlay(int mode) {
+    graph_->RemovePlot(kActiveOverlay);
+    GraphPlot* overlay = graph_->AddPlot();
+    overlay->SetName(kActiveOverlay);
+    overlay->SetPickable(false);
+    overlay->SetLineCode(graph::LineCurve);
+    overlay->SetColor(activeColour_);
+    const Curve* curve = doc_.Store().Current();
+    if (curve == nullptr) return;
+    overlay->SetVisible(true);
+    SetXAxisInverted(curve->GetParam(slot::StartPotential) > curve->GetParam(slot::EndPotential));
+    PlotCurve(*overlay, *curve, mode);
+}
+
+void MesForm::RefreshBackground(int mode) {
+    const BackgroundModel& background = doc_.Processing().background;
+    const Curve* curve = doc_.Store().Current();
+    if (!background.backgroundShown || curve == nullptr) {
+        if (GraphPlot* plot = graph_->FindPlot(kBackgroundOverlay)) {
+            plot->SetVisible(false);
+            plot->Clear();
+        }
+        return;
+    }
+    graph_->RemovePlot(kBackgroundOverlay);
+    GraphPlot* plot = graph_->AddPlot();
+    plot->SetName(kBackgroundOverlay);
+    plot->SetPickable(false);
+    plot->SetColor(QColor(128, 0, 128));
+    plot->SetLineCode(graph::LineBackground);
+    if (mode == 2) return;
+    // One generated value per point of the active curve.
+    const CurvePoints& points = curve->Points();
+    size_t n = std::min(background.backgroundY.size(), static_cast<size_t>(curve->GetCount()));
+    if (background.backgroundLength > 0) {
+        n = std::min(n, static_cast<size_t>(background.backgroundLength));
+    }
+    const std::vector<double>& x = mode == 1 ? points.time : points.potential;
+    n = std::min(n, x.size());
+    plot->PlotXY(std::span<const double>(x.data(), n),
+                 std::span<const double>(background.backgroundY.data(), n));
+}
+
+void MesForm::AddMeasurementPlot(int pendingIndex, const QColor& color) {
+    Curve* curve = doc_.Store().PendingAt(pendingIndex);
+    if (curve == nullptr) return;
+    GraphPlot* plot = EnsurePlot(*curve, pendingIndex, color);
+    plot->SetColor(color);
+}
+
+void MesForm::ShowProgress(int curveIndex, int pointIndex) {
+    CurveStore& store = doc_.Store();
+    const int mode = store.XAxisMode();
+    graph_->SuspendRedraw();
+    for (int k = 0; k < store.PendingCount(); ++k) {
+        Curve& curve = *store.PendingAt(k);
+        if (curve.GetCount() == 0 || !curve.IsDirty()) continue;
+        GraphPlot* plot = EnsurePlot(curve, k, inactiveColour_);
+        curve.SetDirty(false);
+        curve.SetPlottedAxisMode(mode);
+        if (mode != 2 || curve.GetRawCount() > 0) PlotCurve(*plot, curve, mode);
+    }
+    Curve* curve = store.PendingAt(curveIndex);
+    if (curve == nullptr || pointIndex < 0 || pointIndex >= curve->Capacity()) return;
+    const int unitCode =
+        UnitCodeFor(curve->GetParam(slot::CurrentRange), curve->GetParam(slot::Electrode));
+    SetReadout(readoutI_, "  I = " + FormatCurrent(curve->GetCurrent(pointIndex), unitCode));
+    if (mode == 0) {
+        SetReadout(readoutE_, "  E = " + FormatPotential(curve->GetPotential(pointIndex)));
+    } else {
+        SetReadout(readoutE_,
+                   "  t = " + FormatTwoDigits(static_cast<int32_t>(curve->GetTime(pointIndex))));
+    }
+    const int averaging = curve->GetParam(slot::Averaging);
+    if (curve->GetParam(slot::SweepMode) != 2 && averaging > 1) {
+        const int divisor = curve->GetParam(slot::Technique) == technique::LinearSweep
+                                ? MsPerPointForScanRate(curve->GetParam(slot::StepOrRate))
+                                : curve->GetParam(slot::PulseTime);
+        int samples = 0;
+        if (curve->AccumAllocated() && pointIndex < curve->AccumSize()) {
+            samples = curve->AccumCount(pointIndex);
+        }
+        const int k = divisor > 0 ? samples / divisor : 0;
+        SetReadout(readoutNr_, " Nr = " + std::to_string(pointIndex) + "\r\n " + "Uśrednianie : " +
+                                   " = " + std::to_string(k) + "/" + std::to_string(averaging));
+    } else {
+        SetReadout(readoutNr_,
+                   " PNr = " + std::to_string(pointIndex) + " KNr = " + std::to_string(curveIndex));
+    }
+}
+
+void MesForm::SetReadout(QLabel* field, const std::string& text) {
+    // Two-line readouts get a smaller font so both lines fit the field.
+    QString shown = Text(text);
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (field->text() == shown) return;
+    QFont f = font();
+    if (shown.contains(QLatin1Char('\n'))) f.setPointSizeF(f.pointSizeF() * 0.75);
+    field->setFont(f);
+    field->setText(shown);
+}
+
+void MesForm::SetStatusLine(const QString& text) {
+    statusLine_->setText(text);
+}
+QString MesForm::StatusLineText() const {
+    return statusLine_->text();
+}
+void MesForm::ShowPrompt(const QString& text) {
+    Q_EMIT PromptChanged(text);
+}
+
+void MesForm::LockControls() {
+    for (QPushButton* button : buttons_) button->setEnabled(false);
+    slider_->setEnabled(false);
+    const int mode = markers_ ? markers_->Mode() : marker::ModeActivate;
+    curveList_->setEnabled(mode == marker::ModeActivate || mode == marker::ModeShift);
+    controlsLocked_ = true;
+    Q_EMIT LockChanged(true);
+    Refresh();
+}
+
+void MesForm::UnlockControls() {
+    for (QPushButton* button : buttons_) button->setEnabled(true);
+    slider_->setEnabled(true);
+    curveList_->setEnabled(true);
+    const bool wasLocked = controlsLocked_;
+    controlsLocked_ = false;
+    if (wasLocked) Q_EMIT LockChanged(false);
+    if (markers_) Refresh();
+}
+
+void MesForm::SetXAxisInverted(bool inverted) {
+    xInverted_ = inverted;
+    graph_->SetAxisReversed(graph::AxisX, doc_.Store().XAxisMode() == 0 && inverted);
+}
+
+void MesForm::FitWholeCurve() {
+    graph_->ScaleOnce(graph::AxisX);
+    graph_->ScaleOnce(graph::AxisY);
+    graph_->Repaint();
+}
+
+void MesForm::CopyGraphToClipboard() {
+    QClipboard* clipboard = QApplication::clipboard();
+    clipboard->clear();
+    clipboard->setPixmap(graph_->Snapshot());
+}
+
+void MesForm::AxisModeChanged(int mode, const QString& caption) {
+    graph_->SetAxisCaption(graph::AxisX, caption);
+    SetXAxisInverted(xInverted_);
+    Q_EMIT AxisModeShown(mode);
+    // The document refreshes the views next; the whole view follows that replot.
+    fitPending_ = true;
+}
+
+void MesForm::LoadFiles(const QStringList& paths) {
+    // Each file reports its own failure; the others still load.
+    for (const QString& path : paths) doc_.LoadAllFromFile(path.toStdString());
+    Refresh();
+    FitWholeCurve();
+}
+
+void MesForm::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void MesForm::dropEvent(QDropEvent* event) {
+    if (MeasurementRunning() || controlsLocked_) return;
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile()) paths << url.toLocalFile();
+    }
+    if (paths.isEmpty()) return;
+    event->acceptProposedAction();
+    LoadFiles(paths);
+}
+
+void MesForm::OnListSelection() {
+    if (refreshing_) return;
+    const QList<QListWidgetItem*> selected = curveList_->selectedItems();
+    const int index =
+        selected.isEmpty() ? CurveStore::NoCurve : selected.front()->data(Qt::UserRole).toInt();
+    const double xMin = graph_->AxisMin(graph::AxisX);
+    const double xMax = graph_->AxisMax(graph::AxisX);
+    const double yMin = graph_->AxisMin(graph::AxisY);
+    const double yMax = graph_->AxisMax(graph::AxisY);
+    doc_.Select(index);
+    graph_->SetAxisRange(graph::AxisX, xMin, xMax);
+    graph_->SetAxisRange(graph::AxisY, yMin, yMax);
+    graph_->Repaint();
+}
+
+void MesForm::OnSlider(int value) {
+    if (value == graph::DragEvents) {
+        markers_->SetMode(marker::ModeActivate, 0);
+        return;
+    }
+    SetStatusLine(QString());
+    graph_->SetDragMode(value);
+}
+
+void MesForm::OnMouseDown(int button, int, double x, double y) {
+    if (button == graph::ButtonRight) {
+        markers_->RightClick();
+    } else {
+        markers_->LeftClick(x, y);
+    }
+}
+
+void MesForm::OnMouseMove(int, int, double x, double y) {
+    if (doc_.Store().Count() > 0 && !MeasurementRunning()) markers_->MouseMove(x, y);
+}
+
+void MesForm::OnKeyDown(int key) {
+    if (key == graph::KeyCtrl && !MeasurementRunning()) graph_->SetDragMode(graph::DragZoom);
+}
+
+void MesForm::OnKeyUp(int key) {
+    if (key == graph::KeyCtrl) graph_->SetDragMode(graph::DragEvents);
+}
+
+void MesForm::OnReadoutTimer() {
+    if (MeasurementRunning()) return;
+    CurveStore& store = doc_.Store();
+    if (markers_->ReadoutShown() && store.Current() != nullptr) {
+        markers_->AttachCursors();
+        const double x = markers_->ReadoutX();
+        switch (store.XAxisMode()) {
+            case 0:
+                SetReadout(readoutE_, "  E = " + FormatPotential(x));
+                break;
+            case 1:
+                SetReadout(readoutE_, " t = " + FormatMilliseconds(x));
+                break;
+            default:
+                SetReadout(readoutE_, "");
+                break;
+        }
+        SetReadout(readoutI_, "  I = " + FormatCurrent(markers_->ReadoutY(), store.UnitCode()));
+        SetReadout(readoutNr_, "  Nr = " + std::to_string(markers_->ReadoutIndex()));
+        return;
+    }
+    if (measurementEnded_) {
+        SetReadout(readoutE_, "");
+        SetReadout(readoutI_, "");
+        SetReadout(readoutNr_, "");
+    }
+}
+
+void MesForm::RemovePlot(int plotId) {
+    graph_->RemovePlotById(plotId);
+}
+
+}  // namespace quorvel

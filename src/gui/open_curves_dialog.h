@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QFileDialog>
+#include <functional>
+#include <string>
+
+class QListWidget;
+
+namespace quorvel {
+
+// Fills a preview list with "- wszystkie -" and the curve names of a .volt or legacy .vol
+// file. A file that cannot be read or holds no curve leaves the list as it was; false then.
+bool FillCurvePreview(const std::string& path, bool legacy, QListWidget* list);
+
+// The curve list of a file chooser: "&Nazwy krzywych :" and the list, placed to the right of
+// the dialog's own controls.
+QListWidget* AddCurvePreview(QFileDialog& dialog);
+
+// The open form: choose a .volt or .vol file, see its curves, and load them. Loading never
+// closes the dialog, so several files can be loaded one after another; only "Zamknij" closes it.
+class OpenCurvesDialog : public QFileDialog {
+    Q_OBJECT
+  public:
+    // selection 0 loads every curve of the file, k the k-th one; legacy for a .vol file.
+    using Loader = std::function<void(const std::string& path, int selection, bool legacy)>;
+
+    OpenCurvesDialog(Loader loader, QWidget* parent = nullptr);
+
+    QListWidget* Preview() const { return preview_; }
+    // The file the preview list shows.
+    const std::string& PreviewPath() const { return previewPath_; }
+
+    // "Wczytaj wszystkie" loads the whole chosen file and keeps the dialog open.
+    void done(int result) override;
+
+  private:
+    void OnCurrentChanged(const QString& path);
+    void OnRowActivated(int row);
+
+    Loader loader_;
+    QListWidget* preview_;
+    std::string previewPath_;
+};
+
+}  // namespace quorvel

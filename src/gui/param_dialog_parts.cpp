@@ -1,0 +1,177 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "gui/param_dialog_parts.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include "core/curve_params.h"
+#include "document/operator.h"
+
+namespace quorvel {
+
+QLineEdit* MakeIntField(QWidget* parent, const QString& objectName, int value) {
+    auto* field = new QLineEdit(QString::number(value), parent);
+    field->setObjectName(objectName);
+    // Eleven digits let a too large number be typed, so the range check can name the bounds.
+    static const QRegularExpression kInteger(QStringLiteral("-?[0-9]{0,11}"));
+    field->setValidator(new QRegularExpressionValidator(kInteger, field));
+    field->setMaximumWidth(90);
+    return field;
+}
+
+std::optional<int> ReadIntField(QLineEdit* field, const ParamRange& range, Operator& op) {
+    bool ok = false;
+    const qlonglong value = field->text().trimmed().toLongLong(&ok);
+    if (ok && range.Contains(value)) return static_cast<int>(value);
+    op.ShowMessage(RangeMessage(range));
+    field->setFocus();
+    field->selectAll();
+    return std::nullopt;
+}
+
+int FieldReader::Read(QLineEdit* field, const ParamRange& range) {
+    if (!ok_) return 0;
+    const auto value = ReadIntField(field, range, op_);
+    ok_ = value.has_value();
+    return value.value_or(0);
+}
+
+QButtonGroup* MakeRadioGroup(QGroupBox* box, const std::initializer_list<const char*>& texts,
+                             const QString& objectPrefix) {
+    auto* group = new QButtonGroup(box);
+    auto* layout = new QVBoxLayout(box);
+    layout->setSpacing(2);
+    int id = 0;
+    for (const char* text : texts) {
+        auto* button = new QRadioButton(QString::fromUtf8(text), box);
+        button->setObjectName(objectPrefix + QString::number(id));
+        group->addButton(button, id++);
+        layout->addWidget(button);
+    }
+    layout->addStretch();
+    return group;
+}
+
+void CheckRadio(QButtonGroup* group, int id) {
+    if (QAbstractButton* button = group->button(id)) {
+        button->setChecked(true);
+        return;
+    }
+    // An exclusive group cannot be emptied by unchecking its button.
+    group->setExclusive(false);
+    for (QAbstractButton* b : group->buttons()) b->setChecked(false);
+    group->setExclusive(true);
+}
+
+namespace {
+
+QWidget* MakeRangeList(QWidget* parent, QButtonGroup*& group, int firstCode, int count,
+                       const QString& objectPrefix) {
+    auto* list = new QWidget(parent);
+    auto* layout = new QVBoxLayout(list);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    group = new QButtonGroup(list);
+    for (int i = 0; i < count; ++i) {
+        auto* button = new QRadioButton(QString::fromUtf8(RangeName(firstCode + i)), list);
+        button->setObjectName(objectPrefix + QString::number(i));
+        group->addButton(button, i);
+        layout->addWidget(button);
+    }
+    layout->addStretch();
+    return list;
+}
+
+}  // namespace
+
+RangeElectrodeGroups::RangeElectrodeGroups(QWidget* parent) : QObject(parent) {
+    rangeBox_ = new QGroupBox(QStringLiteral("Zakres"), parent);
+    auto* rangeLayout = new QVBoxLayout(rangeBox_);
+    normalList_ =
+        MakeRangeList(rangeBox_, normalRanges_, 0, kNormalRangeCount, QStringLiteral("range"));
+    microList_ = MakeRangeList(rangeBox_, microRanges_, kNormalRangeCount, kMicroRangeCount,
+                               QStringLiteral("microRange"));
+    micro_ = new QCheckBox(QStringLiteral("Mikroelektroda"), rangeBox_);
+    micro_->setObjectName(QStringLiteral("micro"));
+    rangeLayout->addWidget(normalList_);
+    rangeLayout->addWidget(microList_);
+    rangeLayout->addWidget(micro_);
+
+    electrodeBox_ = new QGroupBox(QStringLiteral("Elektroda"), parent);
+    electrodes_ =
+        MakeRadioGroup(electrodeBox_, {"DME", "stała", "CGMDE"}, QStringLiteral("electrode"));
+    seeAdvanced_ = new QLabel(QString::fromUtf8(kSeeAdvancedText), electrodeBox_);
+    seeAdvanced_->setObjectName(QStringLiteral("seeAdvanced"));
+    seeAdvanced_->setWordWrap(true);
+    electrodeBox_->layout()->addWidget(seeAdvanced_);
+
+    connect(micro_, &QCheckBox::toggled, this, &RangeElectrodeGroups::OnMicroToggled);
+    connect(electrodes_, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        if (checked) Q_EMIT Changed();
+    });
+}
+
+void RangeElectrodeGroups::Load(int electrodeCode, int currentRange) {
+    const ElectrodeButtons buttons = ButtonsForElectrode(electrodeCode);
+    const QSignalBlocker blockMicro(micro_);
+    const QSignalBlocker blockElectrodes(electrodes_);
+    multiElectrode_ = buttons.multiElectrode;
+    micro_->setChecked(buttons.micro);
+    CheckRadio(electrodes_, buttons.button);
+    // Both lists hold the stored index, so switching lists keeps a sensible choice.
+    CheckRadio(normalRanges_, RangeButtonFor(currentRange, false));
+    CheckRadio(microRanges_, RangeButtonFor(currentRange, true));
+    ShowList(buttons.micro);
+}
+
+ElectrodeButtons RangeElectrodeGroups::Buttons() const {
+    ElectrodeButtons b;
+    b.button = electrodes_->checkedId() < 0 ? 1 : electrodes_->checkedId();
+    b.micro = micro_->isChecked();
+    b.multiElectrode = multiElectrode_;
+    return b;
+}
+
+int RangeElectrodeGroups::RangeButton() const {
+    return (micro_->isChecked() ? microRanges_ : normalRanges_)->checkedId();
+}
+
+void RangeElectrodeGroups::Apply(const PulseDialogEnabling& e) {
+    electrodes_->button(0)->setEnabled(e.dme);
+    electrodes_->button(1)->setEnabled(e.electrodeButtons);
+    electrodes_->button(2)->setEnabled(e.electrodeButtons);
+    micro_->setEnabled(e.microBox);
+    if (micro_->isChecked() != e.microChecked) {
+        const QSignalBlocker block(micro_);
+        micro_->setChecked(e.microChecked);
+        ShowList(e.microChecked);
+    }
+    seeAdvanced_->setVisible(e.seeAdvanced);
+}
+
+void RangeElectrodeGroups::OnMicroToggled(bool checked) {
+    if (checked) {
+        const int moved = ButtonAfterMicroChecked(electrodes_->checkedId());
+        if (moved != electrodes_->checkedId()) {
+            const QSignalBlocker block(electrodes_);
+            CheckRadio(electrodes_, moved);
+        }
+    }
+    ShowList(checked);
+    Q_EMIT Changed();
+}
+
+void RangeElectrodeGroups::ShowList(bool micro) {
+    normalList_->setVisible(!micro);
+    microList_->setVisible(micro);
+}
+
+}  // namespace quorvel

@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// Pieces the pulse and linear parameter dialogs share: integer fields with their range check,
+// and the current-range and electrode groups that decide each other's state.
+
+#include <QObject>
+#include <QString>
+#include <array>
+#include <optional>
+
+#include "analyzer/param_rules.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QWidget;
+
+namespace quorvel {
+
+class Operator;
+
+// A one-line field that takes an optional minus sign and digits only.
+QLineEdit* MakeIntField(QWidget* parent, const QString& objectName, int value);
+
+// The field's integer when it holds one within range. Otherwise the range message is shown,
+// the field takes the focus with its text selected, and nullopt tells the dialog to stay open.
+std::optional<int> ReadIntField(QLineEdit* field, const ParamRange& range, Operator& op);
+
+// Reads fields in order, stopping at the first one that is refused.
+class FieldReader {
+  public:
+    explicit FieldReader(Operator& op) : op_(op) {}
+    // The value of the field, or 0 once any field has been refused (check Ok() at the end).
+    int Read(QLineEdit* field, const ParamRange& range);
+    bool Ok() const { return ok_; }
+
+  private:
+    Operator& op_;
+    bool ok_ = true;
+};
+
+// A group of radio buttons laid out in a column; the ids are the button positions.
+QButtonGroup* MakeRadioGroup(QGroupBox* box, const std::initializer_list<const char*>& texts,
+                             const QString& objectPrefix);
+// Checks the button of id, or clears the group for -1.
+void CheckRadio(QButtonGroup* group, int id);
+
+// "Zakres" with the normal and microelectrode lists and "Mikroelektroda", and "Elektroda" with
+// "DME", "stała", "CGMDE" and the note "Patrz zaawansowane".
+class RangeElectrodeGroups : public QObject {
+    Q_OBJECT
+  public:
+    explicit RangeElectrodeGroups(QWidget* parent);
+
+    QGroupBox* RangeBox() const { return rangeBox_; }
+    QGroupBox* ElectrodeBox() const { return electrodeBox_; }
+
+    // Shows the stored electrode code and current range.
+    void Load(int electrodeCode, int currentRange);
+    ElectrodeButtons Buttons() const;
+    // Position of the checked button in the list shown, -1 when none is checked.
+    int RangeButton() const;
+    // Enables and labels the controls as the dialog's rules decided.
+    void Apply(const PulseDialogEnabling& enabling);
+
+  Q_SIGNALS:
+    // The operator chose another electrode or toggled "Mikroelektroda".
+    void Changed();
+
+  private:
+    void OnMicroToggled(bool checked);
+    void ShowList(bool micro);
+
+    QGroupBox* rangeBox_;
+    QGroupBox* electrodeBox_;
+    QButtonGroup* normalRanges_;
+    QButtonGroup* microRanges_;
+    QWidget* normalList_;
+    QWidget* microList_;
+    QCheckBox* micro_;
+    QButtonGroup* electrodes_;
+    QLabel* seeAdvanced_;
+    bool multiElectrode_ = false;
+};
+
+}  // namespace quorvel

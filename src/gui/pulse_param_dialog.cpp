@@ -1,0 +1,282 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "gui/pulse_param_dialog.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "analyzer/param_rules.h"
+#include "gui/advanced_dialog.h"
+#include "gui/cgmde_dialog.h"
+#include "gui/param_dialog_parts.h"
+#include "gui/pauses_dialog.h"
+
+namespace quorvel {
+
+namespace {
+
+// A field row of a group: label, field and unit.
+void AddFieldRow(QGridLayout* grid, int row, QLabel* label, QLineEdit* field, const char* unit) {
+    grid->addWidget(label, row, 0);
+    grid->addWidget(field, row, 1);
+    if (unit != nullptr) grid->addWidget(new QLabel(QString::fromUtf8(unit)), row, 2);
+}
+
+QLabel* Label(const char* text) {
+    return new QLabel(QString::fromUtf8(text));
+}
+
+int IntOrZero(const QLineEdit* field) {
+    return field->text().trimmed().toInt();
+}
+
+}  // namespace
+
+PulseParamDialog::PulseParamDialog(MeasurementSettings& settings, Operator& op, QWidget* parent)
+    : QDialog(parent), settings_(settings), op_(op) {
+    setWindowTitle(QStringLiteral("Parametry pomiaru - techniki impulsowe"));
+    BuildLayout();
+
+    const CurveParams& set = settings_.pulse;
+    CheckRadio(technique_, set[slot::Technique]);
+    CheckRadio(sampling_, set[slot::Sampling]);
+    CheckRadio(measurementMode_, set[slot::MeasurementMode]);
+    CheckRadio(cell_, set[slot::Cell]);
+    CheckRadio(sweepMode_, set[slot::SweepMode]);
+    rangeElectrode_->Load(set[slot::Electrode], set[slot::CurrentRange]);
+    epEqualsEk_ = set[slot::StartPotential] == set[slot::EndPotential];
+
+    connect(technique_, &QButtonGroup::idToggled, this, &PulseParamDialog::UpdateEnabling);
+    connect(rangeElectrode_, &RangeElectrodeGroups::Changed, this,
+            &PulseParamDialog::UpdateEnabling);
+    connect(ep_, &QLineEdit::textChanged, this, &PulseParamDialog::OnPotentialEdited);
+    connect(ek_, &QLineEdit::textChanged, this, &PulseParamDialog::OnPotentialEdited);
+    connect(pauseCount_, &QLineEdit::textChanged, this, &PulseParamDialog::UpdateEnabling);
+    UpdateEnabling();
+}
+
+void PulseParamDialog::BuildLayout() {
+    const CurveParams& set = settings_.pulse;
+    auto* grid = new QGridLayout;
+
+    auto* techniqueBox = new QGroupBox(QStringLiteral("Technika"), this);
+    technique_ =
+        MakeRadioGroup(techniqueBox, {"schodkowa", "NP", "DP", "SQW"}, QStringLiteral("technique"));
+    auto* samplingBox = new QGroupBox(QStringLiteral("Próbkowanie"), this);
+    sampling_ = MakeRadioGroup(samplingBox, {"pojedyncze", "podwójne"}, QStringLiteral("sampling"));
+    auto* modeBox = new QGroupBox(QStringLiteral("Pomiar"), this);
+    measurementMode_ =
+        MakeRadioGroup(modeBox, {"polarograf.", "woltamper."}, QStringLiteral("measurementMode"));
+    auto* cellBox = new QGroupBox(QStringLiteral("Naczynie"), this);
+    cell_ = MakeRadioGroup(cellBox, {"2 - elektr.", "3 - elektr.", "wewnętrzne"},
+                           QStringLiteral("cell"));
+    auto* sweepBox = new QGroupBox(QStringLiteral("Pomiar"), this);
+    sweepMode_ = MakeRadioGroup(sweepBox, {"pojedynczy", "cykliczny"}, QStringLiteral("sweep"));
+    rangeElectrode_ = new RangeElectrodeGroups(this);
+
+    grid->addWidget(techniqueBox, 0, 0);
+    grid->addWidget(samplingBox, 0, 1);
+    grid->addWidget(rangeElectrode_->RangeBox(), 0, 2, 2, 1);
+    grid->addWidget(rangeElectrode_->ElectrodeBox(), 0, 3);
+    grid->addWidget(modeBox, 1, 0);
+    grid->addWidget(cellBox, 1, 1);
+    grid->addWidget(sweepBox, 1, 3);
+
+    auto* potentialBox = new QGroupBox(QStringLiteral("Potencjał pomiaru"), this);
+    auto* potentialGrid = new QGridLayout(potentialBox);
+    ep_ = MakeIntField(potentialBox, QStringLiteral("ep"), set[slot::StartPotential]);
+    ek_ = MakeIntField(potentialBox, QStringLiteral("ek"), set[slot::EndPotential]);
+    es_ = MakeIntField(potentialBox, QStringLiteral("es"), set[slot::StepOrRate]);
+    amplitude_ = MakeIntField(potentialBox, QStringLiteral("amplitude"), set[slot::PulseAmplitude]);
+    amplitudeLabel_ = Label("dE");
+    AddFieldRow(potentialGrid, 0, Label("Ep"), ep_, "mV");
+    AddFieldRow(potentialGrid, 1, Label("Ek"), ek_, "mV");
+    AddFieldRow(potentialGrid, 2, Label("Es"), es_, "mV");
+    AddFieldRow(potentialGrid, 3, amplitudeLabel_, amplitude_, "mV");
+
+    auto* timeBox = new QGroupBox(QStringLiteral("Czas pomiaru"), this);
+    auto* timeGrid = new QGridLayout(timeBox);
+    tp_ = MakeIntField(timeBox, QStringLiteral("tp"), set[slot::PulseTime]);
+    tw_ = MakeIntField(timeBox, QStringLiteral("tw"), set[slot::WaitTime]);
+    td_ = MakeIntField(timeBox, QStringLiteral("td"), set[slot::DelayTime]);
+    AddFieldRow(timeGrid, 0, Label("tp"), tp_, "ms");
+    AddFieldRow(timeGrid, 1, Label("tw"), tw_, "ms");
+    AddFieldRow(timeGrid, 2, Label("td"), td_, "ms");
+    timeGrid->setRowStretch(3, 1);
+
+    auto* otherBox = new QGroupBox(QStringLiteral("Inne"), this);
+    auto* otherGrid = new QGridLayout(otherBox);
+    const int shownPoints = DialogPointCount(set[slot::StartPotential], set[slot::EndPotential],
+                                             set[slot::StepOrRate], set[slot::PointCount]);
+    points_ = MakeIntField(otherBox, QStringLiteral("points"), shownPoints);
+    averaging_ = MakeIntField(otherBox, QStringLiteral("averaging"), set[slot::Averaging]);
+    stirTime_ = MakeIntField(otherBox, QStringLiteral("stirTime"), set[slot::StirTime]);
+    pauseCount_ = MakeIntField(otherBox, QStringLiteral("pauseCount"), set[slot::PauseCount]);
+    AddFieldRow(otherGrid, 0, Label("l. punktów"), points_, nullptr);
+    AddFieldRow(otherGrid, 1, Label("uśrednianie"), averaging_, nullptr);
+    AddFieldRow(otherGrid, 2, Label("mieszadło"), stirTime_, "s");
+    AddFieldRow(otherGrid, 3, Label("przerwy"), pauseCount_, nullptr);
+
+    grid->addWidget(potentialBox, 2, 0, 1, 2);
+    grid->addWidget(timeBox, 2, 2);
+    grid->addWidget(otherBox, 2, 3);
+
+    // The notice lies over the upper groups, hiding them while a series drives the measurement.
+    seriesNotice_ = new QLabel(QString::fromUtf8(kSeriesNoticeText), this);
+    seriesNotice_->setObjectName(QStringLiteral("seriesNotice"));
+    seriesNotice_->setAlignment(Qt::AlignCenter);
+    seriesNotice_->setWordWrap(true);
+    seriesNotice_->setAutoFillBackground(true);
+    seriesNotice_->setFrameShape(QFrame::Box);
+    grid->addWidget(seriesNotice_, 0, 0, 2, 4);
+
+    pausesButton_ = new QPushButton(QStringLiteral("Przerwy >>"), this);
+    pausesButton_->setObjectName(QStringLiteral("pausesButton"));
+    cgmdeButton_ = new QPushButton(QStringLiteral("CGMDE >>"), this);
+    cgmdeButton_->setObjectName(QStringLiteral("cgmdeButton"));
+    auto* advanced = new QPushButton(QStringLiteral("Zaawansowane"), this);
+    advanced->setObjectName(QStringLiteral("advancedButton"));
+    auto* measure = new QPushButton(QStringLiteral("Pomiar"), this);
+    measure->setObjectName(QStringLiteral("measureButton"));
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("okButton"));
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Anuluj"), this);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(pausesButton_);
+    buttons->addWidget(cgmdeButton_);
+    buttons->addWidget(advanced);
+    buttons->addStretch();
+    buttons->addWidget(measure);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+
+    connect(pausesButton_, &QPushButton::clicked, this, &PulseParamDialog::OpenPauses);
+    connect(cgmdeButton_, &QPushButton::clicked, this, &PulseParamDialog::OpenCgmde);
+    connect(advanced, &QPushButton::clicked, this, &PulseParamDialog::OpenAdvanced);
+    connect(measure, &QPushButton::clicked, this, &PulseParamDialog::Measure);
+    connect(ok, &QPushButton::clicked, this, &PulseParamDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &PulseParamDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+}
+
+void PulseParamDialog::UpdateEnabling() {
+    PulseDialogInput in;
+    in.technique = technique_->checkedId();
+    const ElectrodeButtons electrode = rangeElectrode_->Buttons();
+    in.electrodeButton = electrode.button;
+    in.micro = electrode.micro;
+    in.multiElectrode = electrode.multiElectrode;
+    in.epEqualsEk = epEqualsEk_;
+    in.pauseCount = IntOrZero(pauseCount_);
+    in.programInFile = settings_.programInFile;
+    const PulseDialogEnabling e = PulseEnabling(in);
+
+    amplitude_->setEnabled(e.amplitude);
+    amplitudeLabel_->setText(QString::fromUtf8(e.amplitudeLabel));
+    points_->setEnabled(e.pointCount);
+    es_->setEnabled(e.step);
+    cgmdeButton_->setEnabled(e.cgmde);
+    pausesButton_->setEnabled(e.pauses);
+    pauseCount_->setEnabled(e.pauseCount);
+    rangeElectrode_->Apply(e);
+    seriesNotice_->setVisible(e.seriesNotice);
+    if (e.seriesNotice) seriesNotice_->raise();
+}
+
+void PulseParamDialog::OnPotentialEdited() {
+    // A lone minus sign is a number being typed; the rule waits for its digits.
+    if (ep_->text() == QLatin1String("-") || ek_->text() == QLatin1String("-")) return;
+    epEqualsEk_ = IntOrZero(ep_) == IntOrZero(ek_);
+    UpdateEnabling();
+}
+
+bool PulseParamDialog::Store() {
+    bool epOk = false, ekOk = false, esOk = false, countOk = false;
+    const int ep = ep_->text().toInt(&epOk);
+    const int ek = ek_->text().toInt(&ekOk);
+    const int es = es_->text().toInt(&esOk);
+    const int typed = points_->text().toInt(&countOk);
+    if (epOk && ekOk && esOk && ep != ek) {
+        points_->setText(QString::number(DialogPointCount(ep, ek, es, countOk ? typed : 0)));
+    }
+
+    auto range = [](int s) { return *ParamRangeFor(family::Pulse, s); };
+    PulseDialogFields f{};
+    FieldReader reader(op_);
+    f.ep = reader.Read(ep_, range(slot::StartPotential));
+    f.ek = reader.Read(ek_, range(slot::EndPotential));
+    f.es = reader.Read(es_, range(slot::StepOrRate));
+    // Staircase keeps the stored amplitude, so its (disabled) field is not checked.
+    f.amplitude = amplitude_->isEnabled() ? reader.Read(amplitude_, range(slot::PulseAmplitude))
+                                          : settings_.pulse[slot::PulseAmplitude];
+    f.tp = reader.Read(tp_, range(slot::PulseTime));
+    f.tw = reader.Read(tw_, range(slot::WaitTime));
+    f.td = reader.Read(td_, range(slot::DelayTime));
+    f.pointCount = reader.Read(points_, range(slot::PointCount));
+    f.averaging = reader.Read(averaging_, range(slot::Averaging));
+    f.stirTime = reader.Read(stirTime_, range(slot::StirTime));
+    f.pauseCount = reader.Read(pauseCount_, range(slot::PauseCount));
+    if (!reader.Ok()) return false;
+
+    const CurveParams& set = settings_.pulse;
+    // A stored code outside the buttons stays as it was.
+    auto checked = [](QButtonGroup* g, int stored) {
+        return g->checkedId() >= 0 ? g->checkedId() : stored;
+    };
+    f.technique = checked(technique_, set[slot::Technique]);
+    f.sampling = checked(sampling_, set[slot::Sampling]);
+    f.measurementMode = checked(measurementMode_, set[slot::MeasurementMode]);
+    f.cell = checked(cell_, set[slot::Cell]);
+    f.sweepMode = checked(sweepMode_, set[slot::SweepMode]);
+    f.electrode = rangeElectrode_->Buttons();
+    f.rangeButton = rangeElectrode_->RangeButton();
+    StorePulseDialog(f, settings_.pulse);
+    return true;
+}
+
+void PulseParamDialog::accept() {
+    if (Store()) QDialog::accept();
+}
+
+void PulseParamDialog::Measure() {
+    if (Store()) done(kMeasure);
+}
+
+void PulseParamDialog::OpenPauses() {
+    const auto count =
+        ReadIntField(pauseCount_, *ParamRangeFor(family::Pulse, slot::PauseCount), op_);
+    if (!count || *count == 0) return;
+    settings_.pulse[slot::PauseCount] = *count;
+    PausesDialog dialog(settings_.pulse, family::Pulse, op_, this);
+    dialog.exec();
+}
+
+void PulseParamDialog::OpenCgmde() {
+    CgmdeDialog dialog(settings_.pulse, settings_.dropsBeforeMeasurement, family::Pulse, op_, this);
+    dialog.exec();
+}
+
+void PulseParamDialog::OpenAdvanced() {
+    const bool wasMulti = rangeElectrode_->Buttons().multiElectrode;
+    AdvancedDialog dialog(settings_, op_, this);
+    if (dialog.exec() == QDialog::Accepted) {
+        // The advanced settings own the multi-electrode choice; any other electrode the
+        // operator picked here stays until this dialog is stored.
+        const int stored = settings_.pulse[slot::Electrode];
+        const int range = rangeElectrode_->RangeButton();
+        if (stored == electrode::MultiElectrode || wasMulti) rangeElectrode_->Load(stored, range);
+    }
+    UpdateEnabling();
+}
+
+}  // namespace quorvel

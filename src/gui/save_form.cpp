@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "gui/save_form.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+
+#include "core/text_codec.h"
+#include "files/curve_file_loader.h"
+#include "gui/file_dialogs.h"
+#include "gui/open_curves_dialog.h"
+#include "gui/rename_dialog.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr const char* kSaveFormFilter = "Pliki Ostrova (*.volt)|*.volt||";
+
+}  // namespace
+
+SaveForm::SaveForm(const std::string& proposedPath, const std::string& name,
+                   const std::string& comment, QWidget* parent)
+    : QFileDialog(parent) {
+    setAcceptMode(QFileDialog::AcceptSave);
+    PrepareFileDialog(*this, kSaveFormFilter);
+    setFileMode(QFileDialog::AnyFile);
+    setOption(QFileDialog::DontConfirmOverwrite, true);
+
+    name_ = new QLineEdit(this);
+    name_->setObjectName(QStringLiteral("curveName"));
+    name_->setMaxLength(kCurveNameMaxLength);
+    name_->setText(QString::fromStdString(name));
+    comment_ = new QPlainTextEdit(this);
+    comment_->setObjectName(QStringLiteral("curveComment"));
+    comment_->setMaximumHeight(70);
+    LimitLength(comment_, kCurveCommentMaxLength);
+    comment_->setPlainText(QString::fromStdString(comment));
+    if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
+        const int row = grid->rowCount();
+        auto* nameLabel = new QLabel(QStringLiteral("Nazwa &krzywej:"), this);
+        nameLabel->setBuddy(name_);
+        grid->addWidget(nameLabel, row, 0);
+        grid->addWidget(name_, row, 1);
+        grid->addWidget(new QLabel(QStringLiteral("Komentarz:"), this), row + 1, 0, Qt::AlignTop);
+        grid->addWidget(comment_, row + 1, 1, 1, grid->columnCount() - 1);
+    }
+    preview_ = AddCurvePreview(*this);
+    resize(820, 500);
+
+    connect(this, &QFileDialog::currentChanged, this, &SaveForm::OnCurrentChanged);
+    if (!proposedPath.empty()) {
+        selectFile(QString::fromStdString(proposedPath));
+        OnCurrentChanged(QString::fromStdString(proposedPath));
+    }
+}
+
+std::string SaveForm::Name() const {
+    return Utf8Truncate(name_->text().toStdString(), kCurveNameMaxLength);
+}
+
+std::string SaveForm::Comment() const {
+    return comment_->toPlainText().toStdString();
+}
+
+std::string SaveForm::Path() const {
+    const QStringList files = selectedFiles();
+    return files.isEmpty() ? std::string() : files.front().toStdString();
+}
+
+void SaveForm::OnCurrentChanged(const QString& path) {
+    if (path.isEmpty()) return;
+    const std::string p = path.toStdString();
+    if (CurveFileKindOf(p) == CurveFileKind::Volt) FillCurvePreview(p, false, preview_);
+}
+
+}  // namespace quorvel

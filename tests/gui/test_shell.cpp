@@ -1,0 +1,375 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window and the main form through their public behaviour: the layout formulas, the
+// replot of the store, the X-axis modes, dropped files and the exit question.
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+#include <cmath>
+#include <memory>
+
+#include "core/formatting.h"
+#include "document/cquorvel_doc.h"
+#include "document/scripted_operator.h"
+#include "gui/graph_control.h"
+#include "gui/icons.h"
+#include "gui/main_window.h"
+#include "gui/marker_modes.h"
+#include "gui/mes_form.h"
+#include "gui/mouse_tool_slider.h"
+#include "gui/video_param.h"
+
+using namespace quorvel;
+
+namespace {
+
+// A curve of n points: potential from e0 in steps of de, time 10 ms per point, current i0 + k*j.
+std::unique_ptr<Curve> MakeCurve(const std::string& name, int n, double e0, double de, double i0,
+                                 double k) {
+    auto curve = std::make_unique<Curve>(n + 10);
+    for (int j = 0; j < n; ++j) curve->AddPoint(10.0 * (j + 1), e0 + de * j, i0 + k * j);
+    curve->SetName(name);
+    curve->SetFileName("pomiary.volt");
+    curve->SetParam(slot::PointCount, n);
+    curve->SetParam(slot::StartPotential, static_cast<int32_t>(e0));
+    curve->SetParam(slot::EndPotential, static_cast<int32_t>(e0 + de * (n - 1)));
+    return curve;
+}
+
+GraphPlot* PlotOf(MesForm& form, const Curve& curve) {
+    return curve.HasPlot() ? form.Graph().FindPlotById(curve.PlotId()) : nullptr;
+}
+
+}  // namespace
+
+class ShellTest : public QObject {
+    Q_OBJECT
+
+  private Q_SLOTS:
+    void init() {
+        op = std::make_unique<test::ScriptedOperator>();
+        doc = std::make_unique<CQuorvelDoc>(*op);
+        window = std::make_unique<MainWindow>(*doc);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void cleanup() {
+        window.reset();
+        doc.reset();
+        op.reset();
+    }
+
+    void layoutFollowsFormulas_data();
+    void layoutFollowsFormulas();
+    void refreshDrawsStoreWithOverlayOnTop();
+    void listSelectionKeepsZoom();
+    void axisModesSwitchDataCaptionAndChecks();
+    void droppedFileLoadsAndFits();
+    void graphClicksKeysAndReadoutCursor();
+    void acceleratorsOfTheTable();
+    void lockDisablesEverythingButStop();
+    void exitAsksAndNoKeepsRunning();
+
+  private:
+    MesForm& Form() { return window->Form(); }
+    int AddCurve(std::unique_ptr<Curve> curve) {
+        return doc->Store().AddExisting(std::move(curve));
+    }
+
+    std::unique_ptr<test::ScriptedOperator> op;
+    std::unique_ptr<CQuorvelDoc> doc;
+    std::unique_ptr<MainWindow> window;
+};
+
+void ShellTest::layoutFollowsFormulas_data() {
+    QTest::addColumn<int>("cx");
+    QTest::addColumn<int>("cy");
+    QTest::newRow("default window") << 871 << 667;
+    QTest::newRow("small, odd width") << 517 << 401;
+}
+
+void ShellTest::layoutFollowsFormulas() {
+    QFETCH(int, cx);
+    QFETCH(int, cy);
+    MesForm form(*doc);
+    form.resize(cx, cy);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const int x0 = MesForm::kGraphX;
+    const int y0 = MesForm::kGraphY;
+    const int w = (cx - 250) / 4;  // floor for the positive widths used here
+    QCOMPARE(form.Graph().geometry(), QRect(x0, y0, cx - 250, cy - 83));
+    QCOMPARE(form.CurveList()->geometry(), QRect(cx - 230, y0, 220, cy - 240));
+    const int buttonY[] = {cy - 219, cy - 192, cy - 165, cy - 138, cy - 63, cy - 36};
+    for (int i = 0; i < 6; ++i) {
+        QCOMPARE(form.Button(i)->geometry(), QRect(cx - 230, buttonY[i], 220, 26));
+    }
+    QCOMPARE(form.Slider().geometry(), QRect(cx - 230, cy - 111, 220, 47));
+    QCOMPARE(form.ReadoutNr()->geometry(), QRect(x0, cy - 63, w - 2, 26));
+    QCOMPARE(form.ReadoutE()->geometry(), QRect(x0 + w + 1, cy - 63, w - 2, 26));
+    QCOMPARE(form.ReadoutI()->geometry(), QRect(x0 + 2 * w + 2, cy - 63, w - 2, 26));
+    QCOMPARE(form.CurveCountField()->geometry(), QRect(x0 + 3 * w + 3, cy - 36, w - 2, 26));
+}
+
+void ShellTest::refreshDrawsStoreWithOverlayOnTop() {
+    AddCurve(MakeCurve("a", 20, -500, 10, 1.0, 0.1));
+    AddCurve(MakeCurve("b", 30, 0, -10, 2.0, -0.05));  // runs towards negative potentials
+    AddCurve(MakeCurve("c", 25, -300, 5, 0.5, 0.2));
+    doc->Select(1);
+
+    CurveStore& store = doc->Store();
+    const QColor red(255, 0, 0);
+    const QColor blue(0, 0, 255);
+    for (int i = 0; i < 3; ++i) {
+        GraphPlot* plot = PlotOf(Form(), *store.At(i));
+        QVERIFY2(plot != nullptr, "every curve has its plot");
+        QCOMPARE(plot->Color(), i == 1 ? red : blue);
+        QCOMPARE(plot->PointCount(), store.At(i)->GetCount());
+    }
+    // Point order is kept whichever way the potential runs.
+    GraphPlot* b = PlotOf(Form(), *store.At(1));
+    QCOMPARE(b->PointX(0), 0.0);
+    QCOMPARE(b->PointX(29), -290.0);
+    QCOMPARE(b->PointY(29), 2.0 - 0.05 * 29);
+
+    GraphControl& graph = Form().Graph();
+    GraphPlot* act = graph.FindPlot("act");
+    QVERIFY(act != nullptr);
+    QCOMPARE(graph.PlotAt(graph.PlotCount() - 1), act);
+    QCOMPARE(act->Color(), red);
+    QCOMPARE(act->PointCount(), 30);
+    QCOMPARE(act->PointY(5), store.At(1)->GetCurrent(5));
+    QVERIFY2(graph.AxisReversed(graph::AxisX), "start above end draws the X axis reversed");
+
+    // A shown background is drawn last, purple, in the background line style, over the active
+    // curve's potentials.
+    BackgroundModel& background = doc->Processing().background;
+    background.backgroundShown = true;
+    background.backgroundY.assign(30, 0.25);
+    background.backgroundLength = 30;
+    Form().Refresh();
+    GraphPlot* bkg = graph.FindPlot("bkg");
+    QVERIFY(bkg != nullptr);
+    QCOMPARE(graph.PlotAt(graph.PlotCount() - 1), bkg);
+    QCOMPARE(bkg->LineCode(), graph::LineBackground);
+    QCOMPARE(bkg->Color(), QColor(128, 0, 128));
+    QCOMPARE(bkg->PointCount(), 30);
+    QCOMPARE(bkg->PointX(29), -290.0);
+    act = graph.FindPlot("act");  // every refresh puts a new overlay in place of the old one
+    QCOMPARE(act->LineCode(), graph::LineCurve);
+
+    QListWidget* list = Form().CurveList();
+    QCOMPARE(list->count(), 3);
+    QCOMPARE(list->item(2)->text(), QStringLiteral("pomiary.volt:   c "));
+    QCOMPARE(list->currentRow(), 1);
+    QCOMPARE(Form().CurveCountField()->text(), QStringLiteral(" Krzywych: 3"));
+    QCOMPARE(window->Panel().Shown().curveName, QStringLiteral("b "));
+
+    // A changed curve is replotted; all active: every curve red, the first row selected and
+    // the overlay and panel empty.
+    store.At(0)->AddPoint(500.0, -300.0, 9.0);
+    Form().Button(1)->click();  // "Aktywuj wszystkie krzywe"
+    QCOMPARE(PlotOf(Form(), *store.At(0))->PointCount(), 21);
+    for (int i = 0; i < 3; ++i) QCOMPARE(PlotOf(Form(), *store.At(i))->Color(), red);
+    QCOMPARE(list->currentRow(), 0);
+    QCOMPARE(graph.FindPlot("act")->PointCount(), 0);
+    QVERIFY(!graph.FindPlot("bkg")->IsVisible());
+    QCOMPARE(graph.FindPlot("bkg")->PointCount(), 0);
+    QVERIFY(window->Panel().Shown().curveName.isEmpty());
+
+    // Deleting removes the curves' plots from the graph.
+    const int before = graph.PlotCount();
+    doc->DeleteActive();
+    QCOMPARE(store.Count(), 0);
+    QCOMPARE(graph.PlotCount(), before - 3);
+}
+
+void ShellTest::listSelectionKeepsZoom() {
+    AddCurve(MakeCurve("a", 20, -500, 10, 1.0, 0.1));
+    AddCurve(MakeCurve("b", 20, -400, 10, 3.0, 0.1));
+    doc->Select(0);
+    GraphControl& graph = Form().Graph();
+    graph.SetAxisRange(graph::AxisX, -450, -420);
+    graph.SetAxisRange(graph::AxisY, 1.0, 2.0);
+    Form().CurveList()->setCurrentRow(1);
+    QCOMPARE(doc->Store().CurrentIndex(), 1);
+    QCOMPARE(graph.AxisMin(graph::AxisX), -450.0);
+    QCOMPARE(graph.AxisMax(graph::AxisX), -420.0);
+    QCOMPARE(graph.AxisMax(graph::AxisY), 2.0);
+    // "Cała krzywa" shows all curves whole.
+    Form().Button(4)->click();
+    QVERIFY(graph.AxisMin(graph::AxisX) <= -500.0);
+    QVERIFY(graph.AxisMax(graph::AxisX) >= -210.0);
+}
+
+void ShellTest::axisModesSwitchDataCaptionAndChecks() {
+    AddCurve(MakeCurve("a", 10, -500, 10, 1.0, 0.1));
+    auto raw = MakeCurve("raw", 10, -400, 10, 2.0, 0.1);
+    raw->PrepareRaw(40, 1.0);
+    for (int s = 0; s < 40; ++s) raw->AddRaw(static_cast<float>(s) * 0.5f);
+    AddCurve(std::move(raw));
+    doc->Select(0);
+    GraphControl& graph = Form().Graph();
+    QVERIFY(window->Action(cmd::AxisPotential)->isChecked());
+
+    window->Action(cmd::AxisTime)->trigger();
+    QCOMPARE(graph.AxisCaption(graph::AxisX), QStringLiteral("Czas / ms"));
+    QVERIFY(window->Action(cmd::AxisTime)->isChecked());
+    QVERIFY(!window->Action(cmd::AxisPotential)->isChecked());
+    GraphPlot* act = graph.FindPlot("act");
+    QCOMPARE(act->PointX(3), 40.0);               // time column
+    QCOMPARE(graph.AxisMin(graph::AxisX), 10.0);  // shown whole
+    QCOMPARE(graph.AxisMax(graph::AxisX), 100.0);
+
+    // Sample-number mode: the raw samples against their index; a curve without raw samples
+    // cannot stay active.
+    window->Action(cmd::AxisSample)->trigger();
+    QCOMPARE(graph.AxisCaption(graph::AxisX), QStringLiteral("Numer próbki"));
+    QCOMPARE(doc->Store().CurrentIndex(), CurveStore::NoCurve);
+    QCOMPARE(PlotOf(Form(), *doc->Store().At(0))->PointCount(), 0);
+    GraphPlot* rawPlot = PlotOf(Form(), *doc->Store().At(1));
+    QCOMPARE(rawPlot->PointCount(), 40);
+    QCOMPARE(rawPlot->PointY(7), 3.5);
+
+    window->Action(cmd::AxisPotential)->trigger();
+    QCOMPARE(graph.AxisCaption(graph::AxisX), QStringLiteral("Potencjał / mV"));
+    QCOMPARE(PlotOf(Form(), *doc->Store().At(0))->PointX(9), -410.0);
+}
+
+void ShellTest::droppedFileLoadsAndFits() {
+    QTemporaryDir dir;
+    const std::string path = QDir(dir.path()).filePath(QStringLiteral("kropla.volt")).toStdString();
+    {
+        auto curve = MakeCurve("upuszczona", 50, -900, 12, 0.2, 0.01);
+        Curve* curves[] = {curve.get()};
+        QCOMPARE(doc->AppendCurves(path, curves), 0);
+    }
+    auto drop = [&](const std::string& file) {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
+        QDropEvent event(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        // Straight to the form: the application routes only drops of a running drag.
+        static_cast<QObject&>(Form()).event(&event);
+    };
+
+    // Ignored while the form is locked.
+    Form().LockControls();
+    drop(path);
+    QCOMPARE(doc->Store().Count(), 0);
+    Form().UnlockControls();
+
+    drop(path);
+    QVERIFY2(op->messages.empty(), op->messages.empty() ? "" : op->messages.front().c_str());
+    QCOMPARE(doc->Store().Count(), 1);
+    QCOMPARE(doc->Store().At(0)->GetName(), std::string("upuszczona"));
+    GraphControl& graph = Form().Graph();
+    QCOMPARE(PlotOf(Form(), *doc->Store().At(0))->PointCount(), 50);
+    QCOMPARE(graph.AxisMin(graph::AxisX), -900.0);
+    QCOMPARE(graph.AxisMax(graph::AxisX), -900.0 + 12 * 49);
+}
+
+void ShellTest::graphClicksKeysAndReadoutCursor() {
+    AddCurve(MakeCurve("a", 20, -500, 10, 1.0, 0.1));
+    AddCurve(MakeCurve("b", 20, -500, 10, 5.0, -0.1));
+    doc->Select(0);
+    Form().FitWholeCurve();
+    GraphControl& graph = Form().Graph();
+    QWidget* canvas = graph.Canvas();
+
+    // A click makes the curve nearest to it the active one.
+    const Curve& b = *doc->Store().At(1);
+    const QPoint onB = graph.ToWidget(b.GetPotential(12), b.GetCurrent(12)).toPoint();
+    QVERIFY(graph.PlotAreaRect().contains(onB));
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, onB);
+    QCOMPARE(doc->Store().CurrentIndex(), 1);
+    // Moving over the graph shows the mouse position.
+    QTest::mouseMove(canvas, onB);
+    QTRY_VERIFY(Form().StatusLineText().startsWith(QStringLiteral("Położenie myszy: E = ")));
+
+    // Holding Ctrl zooms; releasing returns to plot-area events whatever the slider shows.
+    Form().Slider().SetPointer(3);
+    QTest::keyPress(canvas, Qt::Key_Control);
+    QCOMPARE(graph.DragMode(), graph::DragZoom);
+    QTest::keyRelease(canvas, Qt::Key_Control);
+    QCOMPARE(graph.DragMode(), graph::DragEvents);
+
+    // The readout cursor sits on the active curve's point nearest to the middle of the view
+    // and the form's timer shows that point.
+    const double middle = (graph.AxisMin(graph::AxisX) + graph.AxisMax(graph::AxisX)) / 2.0;
+    Form().Button(5)->click();
+    int expected = 0;
+    for (int j = 1; j < b.GetCount(); ++j) {
+        if (std::abs(b.GetPotential(j) - middle) < std::abs(b.GetPotential(expected) - middle)) {
+            expected = j;
+        }
+    }
+    QTRY_COMPARE(Form().ReadoutNr()->text(), QStringLiteral("  Nr = %1").arg(expected));
+    QCOMPARE(Form().ReadoutE()->text(),
+             QString::fromStdString("  E = " + FormatPotential(b.GetPotential(expected))));
+    Form().Button(5)->click();
+    QVERIFY(!graph.Cursor(marker::ReadoutCursor)->IsShown());
+}
+
+void ShellTest::acceleratorsOfTheTable() {
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    // Ctrl+D, shown beside "Dołącz" in the menu, has no key behind it; Ctrl+S appends, which
+    // with no curve stops at its check.
+    QTest::keyClick(window.get(), Qt::Key_D, Qt::ControlModifier);
+    QVERIFY(op->messages.empty());
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(op->messages.size(), size_t(1));
+    // Shift+Delete deletes the active curve without asking.
+    AddCurve(MakeCurve("a", 10, -500, 10, 1.0, 0.1));
+    doc->Select(0);
+    QTest::keyClick(window.get(), Qt::Key_Delete, Qt::ShiftModifier);
+    QCOMPARE(doc->Store().Count(), 0);
+    QVERIFY(op->questions.empty());
+    // Ctrl+Z brings it back (the deletion armed the undo step).
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(doc->Store().Count(), 1);
+}
+
+void ShellTest::lockDisablesEverythingButStop() {
+    auto enabled = [&](int command) { return window->Action(command)->isEnabled(); };
+    QVERIFY(enabled(cmd::Start));
+    QVERIFY(enabled(cmd::Open));
+    QVERIFY(!enabled(cmd::Smoothing));  // arrives with the interpretation features
+
+    // A marker mode locks the form: nothing can be chosen, Stop included (nothing runs).
+    Form().LockControls();
+    for (int command : {cmd::Start, cmd::Open, cmd::Append, cmd::PulseParams, cmd::LinearParams,
+                        cmd::Undo, cmd::Stop, cmd::Rename, cmd::AxisTime}) {
+        QVERIFY2(!enabled(command), qPrintable(QString::number(command)));
+    }
+    QVERIFY(!Form().Button(0)->isEnabled());
+    QVERIFY(!Form().Slider().isEnabled());
+    Form().UnlockControls();
+    QVERIFY(enabled(cmd::Start));
+    QVERIFY(enabled(cmd::Stop));
+    QVERIFY(Form().Button(0)->isEnabled());
+}
+
+void ShellTest::exitAsksAndNoKeepsRunning() {
+    AddCurve(MakeCurve("a", 10, -500, 10, 1.0, 0.1));
+    op->answers = {false};
+    window->Action(cmd::Exit)->trigger();
+    QCOMPARE(op->questions.back(), std::string("Czy zakończyć działanie programu?"));
+    QVERIFY(window->isVisible());
+    QCOMPARE(doc->Store().Count(), 1);
+
+    op->answers = {true};
+    window->close();
+    QVERIFY(!window->isVisible());
+    QCOMPARE(op->questions.size(), size_t(2));  // nothing else is asked
+}
+
+QTEST_MAIN(ShellTest)
+#include "test_shell.moc"

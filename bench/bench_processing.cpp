@@ -200,14 +200,19 @@ void BM_PeakHeight(benchmark::State& state) {
 }
 BENCHMARK(BM_PeakHeight)->Apply(Sizes);
 
+// Averaging consumes its input, so every pass gets four fresh curves. Building them and
+// freeing the averaged result stay outside the timed region: only AverageCurves is timed.
 void BM_AverageFourCurves(benchmark::State& state) {
     const std::vector<double> in = Input(state);
     for (auto _ : state) {
         state.PauseTiming();
-        CurveStore store;
-        for (int k = 0; k < 4; ++k) store.AddExisting(MakeCurve(in));
+        auto store = std::make_unique<CurveStore>();
+        for (int k = 0; k < 4; ++k) store->AddExisting(MakeCurve(in));
         state.ResumeTiming();
-        benchmark::DoNotOptimize(AverageCurves(store));
+        benchmark::DoNotOptimize(AverageCurves(*store));
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
     }
     state.SetComplexityN(state.range(0));
 }

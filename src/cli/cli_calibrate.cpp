@@ -2,7 +2,7 @@
 // quorvel-cli calibrate: the line through given standards, the through-zero decision, and on
 // request the determination of a sample height and the limit from a blank, all through the
 // document's calibration commands.
-#include <charconv>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -36,39 +36,8 @@ int UnitIndex(const QString& name) {
     return -1;
 }
 
-std::string JsonNumber(double v) {
-    if (!std::isfinite(v)) return "null";
-    char buf[64];
-    const auto result = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, result.ptr);
-}
-
-std::string JsonString(const std::string& s) {
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
-
 std::string Number(double v) {
     return FormatGeneralField(v, 0, 6);
-}
-
-int Fail(const std::string& message) {
-    std::fprintf(stderr, "%s\n", message.c_str());
-    return kExitFailure;
 }
 
 int RunCalibrate(const QStringList& args) {
@@ -88,7 +57,7 @@ int RunCalibrate(const QStringList& args) {
     parser.addOption({"blank-sd", "Standard deviation of the blank in nA (above 0).", "NA"});
     parser.addOption({"unit", "mM (default), uM, nM, g/l, mg/l or ug/l.", "unit", "mM"});
     parser.addOption({"json", "Print every number as a JSON field."});
-    if (!ParseArguments(parser, args)) return kExitUsage;
+    if (const auto end = ParseCommandLine(parser, args)) return *end;
     if (!parser.positionalArguments().isEmpty())
         return UsageError(parser, "Unexpected argument: " + parser.positionalArguments().first());
 
@@ -104,15 +73,14 @@ int RunCalibrate(const QStringList& args) {
         if (!c || !h) return UsageError(parser, "Not a standard C:H: " + standards[i]);
         rows[static_cast<size_t>(i)] = {1, *h, *c, 0.0};
     }
-    const QString methodName = parser.value("method");
-    const int method = methodName == "comparison" ? calibration_method::Comparison
-                       : methodName == "curve"    ? calibration_method::CalibrationCurve
-                       : methodName == "addition" ? calibration_method::StandardAddition
-                                                  : -1;
-    if (method < 0) return UsageError(parser, "Unknown method: " + methodName);
-    const QString zeroName = parser.value("through-zero");
-    if (zeroName != "yes" && zeroName != "no")
-        return UsageError(parser, "--through-zero takes yes or no.");
+    const int method =
+        Choice(parser.value("method"), {{"comparison", calibration_method::Comparison},
+                                        {"curve", calibration_method::CalibrationCurve},
+                                        {"addition", calibration_method::StandardAddition}});
+    if (method < 0) return UsageError(parser, "Unknown method: " + parser.value("method"));
+    const int throughZero =
+        Choice(parser.value("through-zero"), {{"yes", kThroughZeroYes}, {"no", kThroughZeroNo}});
+    if (throughZero < 0) return UsageError(parser, "--through-zero takes yes or no.");
     const int unit = UnitIndex(parser.value("unit"));
     if (unit < 0) return UsageError(parser, "Unknown unit: " + parser.value("unit"));
     std::vector<double> sampleHeights;
@@ -134,7 +102,7 @@ int RunCalibrate(const QStringList& args) {
     CalibrateOperator op;
     CQuorvelDoc doc(op);
     doc.SetCalibrationSettings("", method, 0);
-    doc.SetThroughZeroChoice(zeroName == "yes" ? kThroughZeroYes : kThroughZeroNo);
+    doc.SetThroughZeroChoice(throughZero);
     const int n = doc.ApplyCalibrationData(rows, unit);
     if (n < 2) return Fail(CalibrationMessage(CalibrationStatus::TooFewPoints));
     const CalibrationResults& r = doc.GetCalibration().results;
@@ -196,7 +164,7 @@ int RunCalibrate(const QStringList& args) {
 }
 
 const CliRegistration kCalibrate({"calibrate",
-                                  "calibration line, determination and limit from standards",
+                                  "Calibration line, determination and limit from standards",
                                   &RunCalibrate});
 
 }  // namespace

@@ -4,7 +4,11 @@
 #include <QCommandLineParser>
 #include <QStringList>
 
+#include <initializer_list>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "document/operator.h"
 
@@ -31,10 +35,26 @@ class CliRegistration {
 
 const std::vector<CliCommand>& RegisteredCommands();
 
-// Parses args; on an error prints it with the usage text to stderr and returns false.
-bool ParseArguments(QCommandLineParser& parser, const QStringList& args);
+// Parses args (adding --help). Gives the exit status when parsing ends the command: kExitUsage
+// after a parse error, printed with the usage text to stderr, or kExitOk after --help, whose
+// text goes to stdout. Gives nothing when the command goes on.
+std::optional<int> ParseCommandLine(QCommandLineParser& parser, const QStringList& args);
+// The parser's help text, its usage line naming the command rather than the executable.
+QString HelpText(const QCommandLineParser& parser);
 // Prints a usage error with the parser's help text; returns kExitUsage.
 int UsageError(const QCommandLineParser& parser, const QString& message);
+// Prints a failure message to stderr; returns kExitFailure.
+int Fail(const std::string& message);
+
+// A whole number, or nothing when text is not one.
+std::optional<int> ToInt(const QString& text);
+// The code paired with text among the choices of an option, or -1 when it names none of them.
+int Choice(const QString& text, std::initializer_list<std::pair<const char*, int>> choices);
+
+// JSON text of a string (UTF-8 passes through) and of a number in its shortest form that reads
+// back to the same double; null for an infinite or undefined number.
+std::string JsonString(const std::string& text);
+std::string JsonNumber(double value);
 
 // The operator of the command line: messages go to stderr; questions take a fixed answer.
 class ConsoleOperator : public Operator {

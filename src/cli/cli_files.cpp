@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,22 +29,19 @@ QString FromUtf8(const std::string& text) {
 }
 
 // Parses "COMMAND FILE [options]" and loads every curve of FILE into the document.
-// Gives kExitOk, or the exit status to end with.
-int LoadFileArgument(QCommandLineParser& parser, const QStringList& args, CQuorvelDoc& doc,
-                     ConsoleOperator& op) {
+// Gives the exit status to end with, or nothing when the command goes on.
+std::optional<int> LoadFileArgument(QCommandLineParser& parser, const QStringList& args,
+                                    CQuorvelDoc& doc, ConsoleOperator& op) {
     parser.addPositionalArgument("FILE", "A .volt or legacy .vol curve file.");
-    if (!ParseArguments(parser, args)) return kExitUsage;
-    if (parser.isSet("help")) {
-        std::fputs(parser.helpText().toUtf8().constData(), stdout);
-        return -1;
-    }
+    if (const auto end = ParseCommandLine(parser, args)) return end;
     if (parser.positionalArguments().size() != 1)
         return UsageError(parser, "Exactly one FILE is needed.");
     const std::string path = parser.positionalArguments().at(0).toStdString();
     if (CurveFileKindOf(path) == CurveFileKind::Other)
         return UsageError(parser, "FILE must end in .volt or .vol.");
     doc.LoadAllFromFile(path);
-    return op.MessageCount() > 0 ? kExitFailure : kExitOk;
+    if (op.MessageCount() > 0) return kExitFailure;
+    return std::nullopt;
 }
 
 int RunInfo(const QStringList& args) {
@@ -53,8 +51,7 @@ int RunInfo(const QStringList& args) {
     parser.setApplicationDescription(
         "Lists the curves of a curve file, one line per curve: "
         "index, name, points, technique, file.");
-    const int status = LoadFileArgument(parser, args, doc, op);
-    if (status != kExitOk) return status < 0 ? kExitOk : status;
+    if (const auto end = LoadFileArgument(parser, args, doc, op)) return *end;
     for (int k = 0; k < doc.Store().Count(); ++k) {
         const Curve& curve = *doc.Store().At(k);
         std::printf("%d\t%s\t%d\t%s\t%s\n", k, curve.GetName().c_str(), curve.GetCount(),
@@ -63,7 +60,7 @@ int RunInfo(const QStringList& args) {
     return kExitOk;
 }
 
-QJsonValue JsonNumber(double v) {
+QJsonValue JsonValue(double v) {
     return std::isfinite(v) ? QJsonValue(v) : QJsonValue();
 }
 
@@ -72,10 +69,10 @@ QJsonObject CurveJson(const Curve& curve) {
     for (int s = 0; s < kSlotCount; ++s) params.append(curve.GetParam(s));
     QJsonArray points;
     for (int k = 0; k < curve.GetCount(); ++k)
-        points.append(QJsonArray{JsonNumber(curve.GetTime(k)), JsonNumber(curve.GetPotential(k)),
-                                 JsonNumber(curve.GetCurrent(k))});
+        points.append(QJsonArray{JsonValue(curve.GetTime(k)), JsonValue(curve.GetPotential(k)),
+                                 JsonValue(curve.GetCurrent(k))});
     QJsonArray raw;
-    for (const float sample : curve.CopyRaw()) raw.append(JsonNumber(sample));
+    for (const float sample : curve.CopyRaw()) raw.append(JsonValue(sample));
     return QJsonObject{{"name", FromUtf8(curve.GetName())},
                        {"comment", FromUtf8(curve.GetComment())},
                        {"fileName", FromUtf8(curve.GetFileName())},
@@ -92,8 +89,7 @@ int RunDump(const QStringList& args) {
         "Writes every curve of a curve file as JSON: name, comment, fileName, the 64 slots as "
         "params, points as [time ms, potential mV, current µA] and the raw 1 ms samples.");
     parser.addOption({"json", "JSON output (the only format)."});
-    const int status = LoadFileArgument(parser, args, doc, op);
-    if (status != kExitOk) return status < 0 ? kExitOk : status;
+    if (const auto end = LoadFileArgument(parser, args, doc, op)) return *end;
     QJsonArray curves;
     for (int k = 0; k < doc.Store().Count(); ++k) curves.append(CurveJson(*doc.Store().At(k)));
     const QByteArray json = QJsonDocument(QJsonObject{{"curves", curves}}).toJson();
@@ -112,23 +108,37 @@ int RunExport(const QStringList& args) {
     parser.addOption({"txt", "Write column text to OUT.", "OUT"});
     parser.addOption(
         {"x", "X values of the CSV: potential (default) or time.", "AXIS", "potential"});
-    const int status = LoadFileArgument(parser, args, doc, op);
-    if (status != kExitOk) return status < 0 ? kExitOk : status;
+    if (const auto end = LoadFileArgument(parser, args, doc, op)) return *end;
     if (parser.isSet("csv") == parser.isSet("txt"))
         return UsageError(parser, "Give exactly one of --csv OUT and --txt OUT.");
-    const QString axis = parser.value("x");
-    if (axis != "potential" && axis != "time")
-        return UsageError(parser, "--x takes potential or time.");
-    if (doc.Store().Count() == 0) {
-        std::fprintf(stderr, "The file holds no curves.\n");
-        return kExitFailure;
-    }
+    const int axis = Choice(parser.value("x"), {{"potential", 0}, {"time", 1}});
+    if (axis < 0) return UsageError(parser, "--x takes potential or time.");
+    if (doc.Store().Count() == 0) return Fail("The file holds no curves.");
     doc.ActivateAll();
-    doc.SetAxisMode(axis == "time" ? 1 : 0);
+    doc.SetAxisMode(axis);
     const bool csv = parser.isSet("csv");
     const std::string out = parser.value(csv ? "csv" : "txt").toStdString();
     doc.SaveAs(out, csv ? SaveFormat::Csv : SaveFormat::Text);
     return op.MessageCount() > 0 ? kExitFailure : kExitOk;
+}
+
+// The slots both demo techniques share: a sweep from -900 to -200 mV on 18 December 2026.
+CurveParams DemoParams(int technique, int electrode, int currentRange, int stepOrRate, int points,
+                       int hour) {
+    CurveParams p{};
+    p[slot::Technique] = technique;
+    p[slot::CurrentRange] = currentRange;
+    p[slot::MeasurementMode] = 1;
+    p[slot::Electrode] = electrode;
+    p[slot::StartPotential] = -900;
+    p[slot::EndPotential] = -200;
+    p[slot::StepOrRate] = stepOrRate;
+    p[slot::PointCount] = points;
+    p[slot::Day] = 18;
+    p[slot::Month] = 12;
+    p[slot::Year] = 2026;
+    p[slot::Hour] = hour;
+    return p;
 }
 
 // A differential-pulse curve of a sample with cadmium and lead peaks on a sloping baseline;
@@ -136,25 +146,14 @@ int RunExport(const QStringList& args) {
 std::unique_ptr<Curve> DemoDpCurve(int added) {
     constexpr int kPoints = 141;
     auto curve = std::make_unique<Curve>(kPoints);
-    CurveParams p{};
-    p[slot::Technique] = technique::DifferentialPulse;
+    // Current range 4 is 10 µA.
+    CurveParams p = DemoParams(technique::DifferentialPulse, electrode::Cgmde, 4, 5, kPoints, 10);
     p[slot::Cell] = 1;
     p[slot::Averaging] = 1;
-    p[slot::CurrentRange] = 4;  // 10 µA
-    p[slot::MeasurementMode] = 1;
-    p[slot::Electrode] = electrode::Cgmde;
-    p[slot::StartPotential] = -900;
-    p[slot::EndPotential] = -200;
-    p[slot::StepOrRate] = 5;
     p[slot::PulseAmplitude] = 50;
     p[slot::PulseTime] = 20;
     p[slot::WaitTime] = 20;
-    p[slot::PointCount] = kPoints;
     p[slot::StirTime] = 30;
-    p[slot::Day] = 18;
-    p[slot::Month] = 12;
-    p[slot::Year] = 2026;
-    p[slot::Hour] = 10;
     p[slot::Minute] = 15 + 4 * added;
     p[slot::Second] = 0;
     p[slot::XRangeStart] = -900;
@@ -184,20 +183,10 @@ std::vector<std::unique_ptr<Curve>> DemoLinearPair() {
     for (int branch = 0; branch < 2; ++branch) {
         constexpr int kPoints = 1400;  // 0.5 mV every 5 ms
         auto curve = std::make_unique<Curve>(kPoints);
-        CurveParams p{};
-        p[slot::Technique] = technique::LinearSweep;
+        // Current range 3 is 100 µA, rate code 7 is 100 mV/s.
+        CurveParams p =
+            DemoParams(technique::LinearSweep, electrode::Stationary, 3, 7, kPoints, 11);
         p[slot::SweepMode] = 1;
-        p[slot::CurrentRange] = 3;  // 100 µA
-        p[slot::MeasurementMode] = 1;
-        p[slot::Electrode] = electrode::Stationary;
-        p[slot::StartPotential] = -900;
-        p[slot::EndPotential] = -200;
-        p[slot::StepOrRate] = 7;  // 100 mV/s
-        p[slot::PointCount] = kPoints;
-        p[slot::Day] = 18;
-        p[slot::Month] = 12;
-        p[slot::Year] = 2026;
-        p[slot::Hour] = 11;
         curve->SetParams(p);
         curve->SetName(branch == 0 ? "LSV" : "rLSV");
         curve->SetComment("Woltamperometria liniowa, 100 mV/s");
@@ -218,11 +207,7 @@ int RunDemo(const QStringList& args) {
         "Writes a small demo curve file: a sample with two standard additions measured by "
         "differential pulse, and a cyclic linear sweep. An existing file is replaced.");
     parser.addPositionalArgument("OUT", "The .volt file to write.");
-    if (!ParseArguments(parser, args)) return kExitUsage;
-    if (parser.isSet("help")) {
-        std::fputs(parser.helpText().toUtf8().constData(), stdout);
-        return kExitOk;
-    }
+    if (const auto end = ParseCommandLine(parser, args)) return *end;
     if (parser.positionalArguments().size() != 1)
         return UsageError(parser, "Exactly one OUT file is needed.");
     ConsoleOperator op;
@@ -238,10 +223,10 @@ int RunDemo(const QStringList& args) {
     return kExitOk;
 }
 
-const CliRegistration kInfo({"info", "List the curves of a .volt or .vol file.", RunInfo});
-const CliRegistration kDump({"dump", "Write every curve of a curve file as JSON.", RunDump});
-const CliRegistration kExport({"export", "Export the curves of a file as CSV or text.", RunExport});
-const CliRegistration kDemo({"demo", "Write a small demo .volt file.", RunDemo});
+const CliRegistration kInfo({"info", "List the curves of a .volt or .vol file", RunInfo});
+const CliRegistration kDump({"dump", "Write every curve of a curve file as JSON", RunDump});
+const CliRegistration kExport({"export", "Export the curves of a file as CSV or text", RunExport});
+const CliRegistration kDemo({"demo", "Write a small demo .volt file", RunDemo});
 
 }  // namespace
 

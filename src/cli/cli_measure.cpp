@@ -96,7 +96,7 @@ int RunMeasure(const QStringList& args) {
         {"comment", "Curve comment.", "C"},
         {"timeout", "Give up after this many seconds (default: no limit).", "S"},
     });
-    if (!ParseArguments(parser, args)) return kExitUsage;
+    if (const auto end = ParseCommandLine(parser, args)) return *end;
     if (parser.isSet("pulse") == parser.isSet("linear")) {
         return UsageError(parser, "Choose exactly one of --pulse and --linear.");
     }

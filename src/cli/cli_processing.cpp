@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // quorvel-cli smooth, despike, background, average, peaks and height: the curve processing of
 // the document on every curve of a curve file, as with all curves active.
-#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -19,41 +18,6 @@
 namespace quorvel::cli {
 
 namespace {
-
-int Fail(const std::string& message) {
-    std::fprintf(stderr, "%s\n", message.c_str());
-    return kExitFailure;
-}
-
-std::optional<int> ToInt(const QString& text) {
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    return ok ? std::optional<int>(value) : std::nullopt;
-}
-
-std::string JsonString(const std::string& s) {
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
-
-std::string Number(double v) {
-    if (!std::isfinite(v)) return "null";
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.17g", v);
-    return buf;
-}
 
 // Reads every curve of IN into the document's store and makes all of them active.
 bool LoadInput(CQuorvelDoc& doc, const QString& path) {
@@ -83,25 +47,26 @@ int WriteOutput(CQuorvelDoc& doc, const QString& path) {
     return kExitOk;
 }
 
-// Parses IN OUT (or IN alone) after the options.
-bool Positionals(QCommandLineParser& parser, int wanted, QStringList& out, int& exitCode) {
-    out = parser.positionalArguments();
-    if (out.size() != wanted) {
-        exitCode = UsageError(parser, wanted == 2 ? "Expected IN and OUT." : "Expected IN.");
-        return false;
-    }
-    return true;
+// Declares IN (and OUT when withOut), parses args and gives the file arguments in files.
+// Gives the exit status to end with, or nothing when the command goes on.
+std::optional<int> ParseFiles(QCommandLineParser& parser, const QStringList& args, bool withOut,
+                              QStringList& files) {
+    parser.addPositionalArgument("IN", "Curve file (.volt or .vol).");
+    if (withOut) parser.addPositionalArgument("OUT", "Curve file to write (.volt).");
+    if (const auto end = ParseCommandLine(parser, args)) return end;
+    files = parser.positionalArguments();
+    if (files.size() != (withOut ? 2 : 1))
+        return UsageError(parser, withOut ? "Expected IN and OUT." : "Expected IN.");
+    return std::nullopt;
 }
 
 int Confidence(const QString& text) {
-    return text == "95" ? 0 : text == "99" ? 1 : -1;
+    return Choice(text, {{"95", 0}, {"99", 1}});
 }
 
 int RunSmooth(const QStringList& args) {
     QCommandLineParser parser;
     parser.setApplicationDescription("Smooths every curve of IN and writes them to OUT (.volt).");
-    parser.addPositionalArgument("IN", "Curve file (.volt or .vol).");
-    parser.addPositionalArgument("OUT", "Curve file to write (.volt).");
     parser.addOption({"method", "sg, fft, median or adaptive.", "method"});
     parser.addOption({"window", "Window of sg (default 7) or adaptive (default 15).", "N"});
     parser.addOption({"degree", "Savitzky-Golay degree (default 3).", "D"});
@@ -109,18 +74,14 @@ int RunSmooth(const QStringList& args) {
     parser.addOption({"aperture", "Aperture of the plain median (default 7).", "A"});
     parser.addOption({"max-degree", "Highest degree of the adaptive filter (default 7).", "D"});
     parser.addOption({"confidence", "Adaptive filter: 95 (default) or 99.", "P", "95"});
-    if (!ParseArguments(parser, args)) return kExitUsage;
     QStringList files;
-    int code = kExitOk;
-    if (!Positionals(parser, 2, files, code)) return code;
+    if (const auto end = ParseFiles(parser, args, true, files)) return *end;
 
     InterpretationSettings s;
-    const QString method = parser.value("method");
-    s.smoothingMethod = method == "sg"         ? smoothing_method::SavitzkyGolay
-                        : method == "fft"      ? smoothing_method::Fft
-                        : method == "median"   ? smoothing_method::Median
-                        : method == "adaptive" ? smoothing_method::Adaptive
-                                               : -1;
+    s.smoothingMethod = Choice(parser.value("method"), {{"sg", smoothing_method::SavitzkyGolay},
+                                                        {"fft", smoothing_method::Fft},
+                                                        {"median", smoothing_method::Median},
+                                                        {"adaptive", smoothing_method::Adaptive}});
     if (s.smoothingMethod < 0)
         return UsageError(parser, "--method takes sg, fft, median or adaptive.");
     struct IntOption {
@@ -156,25 +117,19 @@ int RunDespike(const QStringList& args) {
     parser.setApplicationDescription(
         "Removes impulse disturbances from every curve of IN, writes OUT (.volt) and prints the "
         "repaired point indexes of each curve.");
-    parser.addPositionalArgument("IN", "Curve file (.volt or .vol).");
-    parser.addPositionalArgument("OUT", "Curve file to write (.volt).");
     parser.addOption({"test", "dixon (default), median, skewness or kurtosis.", "test", "dixon"});
     parser.addOption({"confidence", "95 (default) or 99.", "P", "95"});
     parser.addOption(
         {"model-degree", "Degree of the repair polynomial: 1, 2 (default) or 3.", "D", "2"});
     parser.addOption({"window", "Window length 5..25 (default 15).", "N", "15"});
-    if (!ParseArguments(parser, args)) return kExitUsage;
     QStringList files;
-    int code = kExitOk;
-    if (!Positionals(parser, 2, files, code)) return code;
+    if (const auto end = ParseFiles(parser, args, true, files)) return *end;
 
     InterpretationSettings s;
-    const QString test = parser.value("test");
-    s.spikeTest = test == "dixon"      ? spike_test::Dixon
-                  : test == "median"   ? spike_test::Median
-                  : test == "skewness" ? spike_test::Skewness
-                  : test == "kurtosis" ? spike_test::Kurtosis
-                                       : -1;
+    s.spikeTest = Choice(parser.value("test"), {{"dixon", spike_test::Dixon},
+                                                {"median", spike_test::Median},
+                                                {"skewness", spike_test::Skewness},
+                                                {"kurtosis", spike_test::Kurtosis}});
     if (s.spikeTest < 0)
         return UsageError(parser, "--test takes dixon, median, skewness or kurtosis.");
     s.spikeConfidence = Confidence(parser.value("confidence"));
@@ -219,34 +174,27 @@ int RunBackground(const QStringList& args) {
     parser.setApplicationDescription(
         "Fits the background through the stretches I1..I2 and I3..I4 of every curve of IN, "
         "subtracts it and writes OUT (.volt).");
-    parser.addPositionalArgument("IN", "Curve file (.volt or .vol).");
-    parser.addPositionalArgument("OUT", "Curve file to write (.volt).");
     parser.addOption({"markers", "Four point indexes I1,I2,I3,I4 (any order).", "I1,I2,I3,I4"});
     parser.addOption({"model", "linear, quadratic (default), cubic or exp.", "model", "quadratic"});
     parser.addOption({"x-axis", "potential (default) or time.", "axis", "potential"});
-    if (!ParseArguments(parser, args)) return kExitUsage;
     QStringList files;
-    int code = kExitOk;
-    if (!Positionals(parser, 2, files, code)) return code;
+    if (const auto end = ParseFiles(parser, args, true, files)) return *end;
     const auto markers = ParseMarkers(parser.value("markers"));
     if (!markers) return UsageError(parser, "--markers takes four point indexes I1,I2,I3,I4.");
-    const QString model = parser.value("model");
     InterpretationSettings s;
-    s.backgroundType = model == "linear"      ? background_type::Linear
-                       : model == "quadratic" ? background_type::Quadratic
-                       : model == "cubic"     ? background_type::Cubic
-                       : model == "exp"       ? background_type::Exponential
-                                              : -1;
+    s.backgroundType = Choice(parser.value("model"), {{"linear", background_type::Linear},
+                                                      {"quadratic", background_type::Quadratic},
+                                                      {"cubic", background_type::Cubic},
+                                                      {"exp", background_type::Exponential}});
     if (s.backgroundType < 0)
         return UsageError(parser, "--model takes linear, quadratic, cubic or exp.");
-    const QString axis = parser.value("x-axis");
-    if (axis != "potential" && axis != "time")
-        return UsageError(parser, "--x-axis takes potential or time.");
+    const int axis = Choice(parser.value("x-axis"), {{"potential", 0}, {"time", 1}});
+    if (axis < 0) return UsageError(parser, "--x-axis takes potential or time.");
 
     ConsoleOperator op;
     CQuorvelDoc doc(op);
     if (!LoadInput(doc, files[0])) return kExitFailure;
-    doc.SetAxisMode(axis == "time" ? 1 : 0);
+    doc.SetAxisMode(axis);
     if (!doc.ApplyInterpretationSettings(s, false)) return kExitFailure;
     const std::vector<int>& m = *markers;
     for (int i = 0; i < doc.Store().Count(); ++i) {
@@ -268,12 +216,8 @@ int RunBackground(const QStringList& args) {
 int RunAverage(const QStringList& args) {
     QCommandLineParser parser;
     parser.setApplicationDescription("Averages all curves of IN point by point into one curve.");
-    parser.addPositionalArgument("IN", "Curve file (.volt or .vol).");
-    parser.addPositionalArgument("OUT", "Curve file to write (.volt).");
-    if (!ParseArguments(parser, args)) return kExitUsage;
     QStringList files;
-    int code = kExitOk;
-    if (!Positionals(parser, 2, files, code)) return code;
+    if (const auto end = ParseFiles(parser, args, true, files)) return *end;
     ConsoleOperator op;
     CQuorvelDoc doc(op);
     if (!LoadInput(doc, files[0])) return kExitFailure;
@@ -288,12 +232,9 @@ int RunPeaks(const QStringList& args) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         "Lists the extrema of every curve of IN: index, potential (mV), current (µA) and kind.");
-    parser.addPositionalArgument("IN", "Curve file (.volt or .vol).");
     parser.addOption({"json", "Print JSON."});
-    if (!ParseArguments(parser, args)) return kExitUsage;
     QStringList files;
-    int code = kExitOk;
-    if (!Positionals(parser, 1, files, code)) return code;
+    if (const auto end = ParseFiles(parser, args, false, files)) return *end;
     ConsoleOperator op;
     CQuorvelDoc doc(op);
     if (!LoadInput(doc, files[0])) return kExitFailure;
@@ -309,8 +250,8 @@ int RunPeaks(const QStringList& args) {
                    ",\"name\":" + JsonString(curve.GetName()) + ",\"extrema\":[";
             for (size_t k = 0; k < peaks.size(); ++k) {
                 out += std::string(k ? "," : "") + "{\"index\":" + std::to_string(peaks[k].index) +
-                       ",\"potential\":" + Number(peaks[k].potential) +
-                       ",\"current\":" + Number(peaks[k].current) + ",\"kind\":\"" +
+                       ",\"potential\":" + JsonNumber(peaks[k].potential) +
+                       ",\"current\":" + JsonNumber(peaks[k].current) + ",\"kind\":\"" +
                        (peaks[k].maximum ? "maximum" : "minimum") + "\"}";
             }
             out += "]}";
@@ -334,27 +275,22 @@ int RunHeight(const QStringList& args) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         "Prints the peak or wave height (µA) of every curve of IN between two point indexes.");
-    parser.addPositionalArgument("IN", "Curve file (.volt or .vol).");
     parser.addOption({"from", "First marker point index.", "I"});
     parser.addOption({"to", "Second marker point index.", "J"});
     parser.addOption({"shape", "peak (default) or wave.", "shape", "peak"});
     parser.addOption({"json", "Print JSON."});
-    if (!ParseArguments(parser, args)) return kExitUsage;
     QStringList files;
-    int code = kExitOk;
-    if (!Positionals(parser, 1, files, code)) return code;
+    if (const auto end = ParseFiles(parser, args, false, files)) return *end;
     const auto from = ToInt(parser.value("from"));
     const auto to = ToInt(parser.value("to"));
     if (!from || !to || *from < 0 || *to < 0)
         return UsageError(parser, "--from and --to take point indexes.");
-    const QString shape = parser.value("shape");
-    if (shape != "peak" && shape != "wave")
-        return UsageError(parser, "--shape takes peak or wave.");
+    const int shape = Choice(parser.value("shape"), {{"peak", 0}, {"wave", 1}});
+    if (shape < 0) return UsageError(parser, "--shape takes peak or wave.");
     ConsoleOperator op;
     CQuorvelDoc doc(op);
     if (!LoadInput(doc, files[0])) return kExitFailure;
-    doc.SetCalibrationSettings(doc.GetCalibration().comment, doc.GetCalibration().method,
-                               shape == "peak" ? 0 : 1);
+    doc.SetCalibrationSettings(doc.GetCalibration().comment, doc.GetCalibration().method, shape);
     const bool json = parser.isSet("json");
     std::string out = json ? "[" : "";
     for (int i = 0; i < doc.Store().Count(); ++i) {
@@ -366,8 +302,8 @@ int RunHeight(const QStringList& args) {
         const double height = doc.CurveHeight(curve, *from, *to);
         if (json) {
             out += std::string(i ? "," : "") + "{\"curve\":" + std::to_string(i) +
-                   ",\"name\":" + JsonString(curve.GetName()) + ",\"height\":" + Number(height) +
-                   "}";
+                   ",\"name\":" + JsonString(curve.GetName()) +
+                   ",\"height\":" + JsonNumber(height) + "}";
         } else {
             char line[64];
             std::snprintf(line, sizeof line, " %.6g\n", height);

@@ -100,16 +100,18 @@ PulseTiming ComputePulseTiming(const CurveParams& p, std::span<const int16_t> pr
     const int32_t de = p[slot::PulseAmplitude];
     const int tech = p[slot::Technique];
     if (program.size() >= 2) {
+        // A program start sends its own E3 but leaves the one remembered from the last
+        // square-wave start to the starts without a program.
         r.e1 = program[0];
         r.e2 = program[1];
-        memory.e3 = r.e2 - de;
+        r.e3 = r.e2 - de;
     } else {
         r.e1 = tech == technique::NormalPulse ? de : ep;
         r.e2 =
             (tech == technique::DifferentialPulse || tech == technique::SquareWave) ? ep + de : ep;
         if (tech == technique::SquareWave) memory.e3 = ep - de;
+        r.e3 = memory.e3;
     }
-    r.e3 = memory.e3;
     r.step = std::abs(p[slot::StepOrRate]);
     r.phases = PhaseTable(p, r.restTime);
     return r;

@@ -80,6 +80,12 @@ int ComputeCalibration(Calibration& cal) {
     const double d = n * r.sxx - r.sx * r.sx;
     const double sxxCentred = r.sxx - r.sx * r.sx / n;
     r.a = (r.sy * r.sxx - r.sxy * r.sx) / d;
+    // An intercept no larger than the rounding of its two products is zero: a single standard
+    // with the origin, or standards exactly on a line through zero, must not fail the
+    // through-zero test (which has CIa = 0 there) on the last bit of 0.1 * 0.3.
+    const double roundoff = 64.0 * std::numeric_limits<double>::epsilon() *
+                            (std::fabs(r.sy * r.sxx) + std::fabs(r.sxy * r.sx)) / std::fabs(d);
+    if (std::isfinite(r.a) && std::fabs(r.a) <= roundoff) r.a = 0.0;
     r.b = (n * r.sxy - r.sx * r.sy) / d;
     r.s2 =
         r.n >= 3

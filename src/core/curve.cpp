@@ -81,6 +81,11 @@ bool Curve::SetCurrent(int index, double current) {
     return true;
 }
 
+std::span<double> Curve::WritableCurrents() {
+    dirty_ = true;
+    return {points_.current.data(), static_cast<size_t>(points_.count)};
+}
+
 bool Curve::SetPlanned(int index, double time, double potential) {
     if (index < 0 || index >= Capacity()) return false;
     points_.time[static_cast<size_t>(index)] = time;

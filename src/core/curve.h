@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,9 @@ class Curve {
     bool AddCurrent(double current, int index = -1);
     // Overwrites one current (index < capacity); count is unchanged.
     bool SetCurrent(int index, double current);
+    // The first count currents for rewriting in place (marks the curve dirty); valid until the
+    // point data are reset.
+    std::span<double> WritableCurrents();
     // Pre-fills potential and time at a position (a measurement plans its points this way).
     bool SetPlanned(int index, double time, double potential);
 

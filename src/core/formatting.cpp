@@ -53,7 +53,10 @@ CurrentFormat FormatFor(int unitCode) {
 
 std::string FormatCurrent(double microamps, int unitCode) {
     const CurrentFormat f = FormatFor(unitCode);
-    return FormatFixed(microamps * f.scale, f.decimals) + f.unit;
+    // Milliamperes are a division by 1000: multiplying by 0.001 rounds differently and can
+    // change the last printed digit (99975 µA must print as 99.97 mA).
+    const double value = f.scale < 1.0 ? microamps / 1000.0 : microamps * f.scale;
+    return FormatFixed(value, f.decimals) + f.unit;
 }
 
 std::string FormatCurrentNumber(double microamps, int unitCode) {

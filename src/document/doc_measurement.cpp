@@ -17,7 +17,6 @@ namespace {
 
 constexpr const char* kParameterError = "Błąd w parametrach pomiaru";
 constexpr const char* kDisconnected = "Analizator odłączony";
-constexpr const char* kSaveFilter = "Pliki Ostrova (*.volt)|*.volt||";
 
 bool EndsWithVolt(const std::string& path) {
     if (path.size() < 5) return false;
@@ -332,6 +331,10 @@ bool CQuorvelDoc::SaveMeasurement() {
                 name = m.settings.channelNames[static_cast<size_t>(channel)] + ":" + base;
             }
             c->StampDateTime();
+            // A stopped measurement keeps only the points it measured; the record must say so,
+            // or the file would hold a curve that cannot be read back.
+            if (c->GetCount() < c->GetParam(slot::PointCount))
+                c->SetParam(slot::PointCount, c->GetCount());
             c->SetName(ret ? "r" + name : name);
             c->SetComment(m.measurementComment);
             curves.push_back(c);

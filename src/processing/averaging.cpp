@@ -2,7 +2,7 @@
 #include "processing/averaging.h"
 
 #include <algorithm>
-#include <vector>
+#include <span>
 
 #include "core/curve_params.h"
 
@@ -24,14 +24,14 @@ int AverageCurves(CurveStore& store) {
     // equals every curve's count.
     int n = std::max(0, first.GetParam(slot::PointCount));
     for (int c = 0; c < curves; ++c) n = std::min(n, store.At(c)->GetCount());
-    // Curve by curve, so that each column is read as one stream; every point still sums its
-    // currents in curve order.
-    std::vector<double> sum(first.Points().current.begin(), first.Points().current.begin() + n);
+    // Curve by curve into the first curve's column, so that each column is read as one stream
+    // and no temporary column is needed; every point still sums its currents in curve order.
+    const std::span<double> sum = first.WritableCurrents().first(static_cast<size_t>(n));
     for (int c = 1; c < curves; ++c) {
         const double* current = store.At(c)->Points().current.data();
-        for (int p = 0; p < n; ++p) sum[p] += current[p];
+        for (int p = 0; p < n; ++p) sum[static_cast<size_t>(p)] += current[p];
     }
-    for (int p = 0; p < n; ++p) first.SetCurrent(p, sum[p] / curves);
+    for (double& value : sum) value /= curves;
     for (int c = curves - 1; c >= 1; --c) store.Remove(c);
     store.SelectCurve(0);
     first.SetParam(slot::Averaging, curves);

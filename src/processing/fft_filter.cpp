@@ -270,9 +270,13 @@ void LowPassFft(std::span<double> y, double x1, double x2) {
 
 void LowPassFftRecords(std::span<double> y, size_t recordLength, double x1, double x2) {
     if (recordLength == 0) recordLength = y.size();
+    // No record holds more points than the curve, so a record length read from a damaged
+    // parameter slot must not size the transform beyond what the curve needs.
+    const size_t complexLength =
+        FftRecordLength(std::min(recordLength, std::max<size_t>(y.size(), 1024)));
     for (size_t start = 0; start < y.size(); start += recordLength) {
         const size_t length = std::min(recordLength, y.size() - start);
-        LowPassFft(y.subspan(start, length), x1, x2, FftRecordLength(recordLength));
+        LowPassFft(y.subspan(start, length), x1, x2, complexLength);
     }
 }
 

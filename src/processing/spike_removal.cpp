@@ -175,15 +175,20 @@ std::vector<int> RepairSpikes(std::span<double> y, std::span<const int> counts,
         if (counts[k] < 1) continue;
         xs.clear();
         ys.clear();
+        // The abscissas j + xOffset are taken relative to the repaired point's k + xOffset: the
+        // least-squares polynomial and its value at k are the same, but an offset such as a
+        // start potential of -1000 mV would otherwise swamp the normal equations of a cubic
+        // fitted over a few points.
+        const double centre = k + xOffset;
         for (int j = std::max(0, k - h); j <= std::min(n - 1, k + h); ++j) {
             if (counts[j] >= 1) continue;
-            xs.push_back(j + xOffset);
+            xs.push_back((j + xOffset) - centre);
             ys.push_back(input[j]);
         }
         // Fewer distinct support points than coefficients would leave the fit undetermined.
         if (static_cast<int>(xs.size()) < required || CountDistinct(xs) < coefficients) continue;
         const Coefficients c = FitPolynomial(xs, ys, coefficients);
-        y[k] = EvaluatePolynomial(c, coefficients, k + xOffset);
+        y[k] = EvaluatePolynomial(c, coefficients, 0.0);
         repaired.push_back(k);
     }
     return repaired;

@@ -232,6 +232,33 @@ TEST_F(DocMeasurementTest, StopSendsCommand13AndTheEndFrameFinishes) {
     EXPECT_EQ(doc.Store().PendingCount(), 0);
 }
 
+TEST_F(DocMeasurementTest, StoppedMeasurementIsSavedWithTheMeasuredPointsOnly) {
+    Pulse()[slot::StepOrRate] = 10;  // 20 points planned
+    ASSERT_TRUE(doc.StartMeasurement());
+    const int samples = Pulse()[slot::PulseTime];
+    transport.Deliver(protocol::EncodeZeroLevel(0));
+    for (int p = 0; p < 6; ++p) {
+        transport.Deliver(EncodePulseSamples(false, p, 0, std::vector<int16_t>(samples, 100)));
+        doc.MeasurementRepainted();
+    }
+    doc.StopMeasurement();
+    const std::string path = (dir / "przerwany").string();
+    op.answers.push_back(true);
+    op.saves.push_back(Operator::MeasurementSave{path, "stop", ""});
+    transport.Deliver(EncodePulseSamples(true, 20, 0, {}));
+    ASSERT_EQ(doc.Store().Count(), 1);
+    const int measured = doc.Store().At(0)->GetCount();
+    ASSERT_GT(measured, 0);
+    ASSERT_LT(measured, 20);
+    EXPECT_EQ(doc.Store().At(0)->GetParam(slot::PointCount), measured);
+
+    CurveStore reread;
+    const LoadResult loaded = LoadCurveFile(path + ".volt", 0, false, reread);
+    ASSERT_EQ(loaded.status, LoadResult::Status::Done);
+    ASSERT_EQ(reread.Count(), 1);
+    EXPECT_EQ(reread.At(0)->GetCount(), measured);
+}
+
 TEST_F(DocMeasurementTest, LostConnectionLeavesStopWorkingAndTheNextStartReconnects) {
     ASSERT_TRUE(doc.StartMeasurement());
     transport.listener->OnDisconnected();

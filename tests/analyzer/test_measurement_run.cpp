@@ -242,16 +242,18 @@ TEST_F(RunTest, MulticyclicHoldIsFilledWithTheFirstValue) {
     EXPECT_DOUBLE_EQ(c.GetPotential(40), 5.0);
     EXPECT_DOUBLE_EQ(c.GetTime(41), 40.0);
     EXPECT_DOUBLE_EQ(c.GetPotential(79), 9.875);
-    // Multicyclic values replace instead of adding up.
+    // Multicyclic values replace instead of adding up. The held points are corrected by the
+    // zero level like every other point, so the curve has no step where the sweep begins.
+    Feed(protocol::EncodeLinearZeroLevel(100));
     Feed(
         protocol::EncodeLinearSamples(false, 0, std::vector<protocol::LinearRecord>{{0, 40, 500}}));
     Feed(protocol::EncodeLinearSamples(false, 0,
                                        std::vector<protocol::LinearRecord>{{0, 40, 1000}}));
     ASSERT_EQ(c.GetCount(), 41);
-    const double expected = 1000 * 60 / 20 * 156.25 * kScale;
+    const double expected = (1000 * 60 / 20 - 100) * 156.25 * kScale;
     EXPECT_NEAR(c.GetCurrent(40), expected, 1e-12);
-    EXPECT_NEAR(c.GetCurrent(0), 500 * 60 / 20 * 156.25 * kScale, 1e-12);
-    EXPECT_NEAR(c.GetCurrent(39), 500 * 60 / 20 * 156.25 * kScale, 1e-12);
+    EXPECT_NEAR(c.GetCurrent(0), (500 * 60 / 20 - 100) * 156.25 * kScale, 1e-12);
+    EXPECT_NEAR(c.GetCurrent(39), (500 * 60 / 20 - 100) * 156.25 * kScale, 1e-12);
 }
 
 TEST_F(RunTest, PlannedPotentialsAndTimes) {

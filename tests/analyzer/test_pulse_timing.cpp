@@ -149,6 +149,8 @@ TEST(PulseTiming, PotentialsByTechniqueAndProgram) {
     EXPECT_EQ(t.e1, -300);
     EXPECT_EQ(t.e2, -250);
     EXPECT_EQ(t.e3, -300);
+    // Only a square-wave start sets the E3 that later starts without a program send.
+    EXPECT_EQ(ComputePulseTiming(SetBuilder().p, {}, memory).e3, -150);
 }
 
 }  // namespace

@@ -159,6 +159,18 @@ TEST_F(CalibrationFileTest, DamagedFilesAreRefused) {
     longer.resize(good.size() + 100, 0xAB);
     ASSERT_TRUE(DecodeCalibrationFile(longer).has_value());
     EXPECT_EQ(DecodeCalibrationFile(longer)->points.size(), 3u);
+
+    // A full calibration of 15 standards is read whole, its last record included.
+    Calibration full;
+    for (int k = 0; k < kCalibrationRows; ++k)
+        full.rows[static_cast<size_t>(k)] = {1, 0.5 * k, 2.0 * k, 0.0};
+    const std::string path = Path("full.cal");
+    ASSERT_EQ(WriteCalibrationFile(full, path), CalibrationStatus::Ok);
+    Calibration read;
+    ASSERT_EQ(ReadCalibrationFile(read, path), CalibrationStatus::Ok);
+    EXPECT_EQ(UsedRowCount(read), kCalibrationRows);
+    EXPECT_EQ(read.rows[14].concentration, 28.0);
+    EXPECT_EQ(read.rows[14].height, 7.0);
 }
 
 TEST_F(CalibrationFileTest, MissingFileAndUnwritablePath) {

@@ -206,6 +206,12 @@ TEST(FftLowPass, RecordsAreFilteredOneByOne) {
             ReferenceLowPass(std::vector<double>(y.begin() + from, y.begin() + to), 10, 50, 256);
         for (int i = from; i < to; ++i) ASSERT_NEAR(records[i], expected[i - from], 1e-9) << i;
     }
+    // A record length far beyond the curve (a damaged slot) is one record of the curve's own
+    // length, transformed at the longest table length, not at the slot's power of two.
+    std::vector<double> whole = y;
+    LowPassFftRecords(whole, size_t{1} << 20, 10, 50);
+    const std::vector<double> expected = ReferenceLowPass(y, 10, 50, 1024);
+    for (int i = 0; i < 130; ++i) ASSERT_NEAR(whole[i], expected[i], 1e-9) << i;
 }
 
 TEST(Median, HandWorkedPasses) {

@@ -183,6 +183,38 @@ TEST(SpikeRemoval, RepairNeedsEnoughUndisturbedNeighbours) {
     }
 }
 
+TEST(SpikeRemoval, RepairIsTheNeighboursPolynomialWhateverTheXOffset) {
+    // The repaired value is the least-squares polynomial of the unflagged neighbours at the
+    // point; it must not depend on the X offset (a start potential in mV on i-t records).
+    std::vector<double> y(60);
+    for (int i = 0; i < 60; ++i)
+        y[i] = 5.0 + 0.01 * std::pow(i - 30, 2) + 0.001 * std::pow(i - 30, 3);
+    std::vector<int> counts(60, 0);
+    counts[30] = counts[33] = 1;
+    for (double xOffset : {0.0, -1000.0, 2000.0}) {
+        for (int modelDegree : {0, 1, 2}) {
+            InterpretationSettings settings;
+            settings.spikeWindow = 15;
+            settings.spikeModelDegree = modelDegree;
+            std::vector<double> repaired = y;
+            repaired[30] = repaired[33] = 80.0;
+            ASSERT_EQ(RepairSpikes(repaired, counts, settings, xOffset),
+                      (std::vector<int>{30, 33}));
+            for (int k : {30, 33}) {
+                std::vector<double> xs, ys;
+                for (int j = k - 7; j <= k + 7; ++j) {
+                    if (counts[j]) continue;
+                    xs.push_back(j - k);
+                    ys.push_back(y[j]);
+                }
+                EXPECT_NEAR(repaired[k], test::DirectPolynomialValue(xs, ys, modelDegree + 1, 0.0),
+                            1e-9)
+                    << "offset " << xOffset << " degree " << modelDegree + 1 << " point " << k;
+            }
+        }
+    }
+}
+
 TEST(SpikeRemoval, DixonFlagsTheSideWithTheLargerGap) {
     // One window of 5 around a low outlier: only the smallest value's point counts.
     InterpretationSettings settings;

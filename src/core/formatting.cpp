@@ -9,7 +9,9 @@
 namespace quorvel {
 
 std::string FormatFixed(double value, int decimals) {
-    if (std::isnan(value)) value = 0.0;
+    // A current or time that is not a number stays visible as "nan", as the C formats print it;
+    // writing 0 would put a false value into exports.
+    if (std::isnan(value)) return "nan";
     char buf[400];
     const auto result =
         std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
@@ -22,11 +24,11 @@ std::string FormatPotentialInt(int32_t mv) {
 }
 
 std::string FormatPotential(double mv) {
-    return FormatFixed(mv, 1) + " mV";
+    return FormatFixed(std::isnan(mv) ? 0.0 : mv, 1) + " mV";
 }
 
 std::string FormatPotentialNumber(double mv) {
-    return FormatFixed(mv, 1);
+    return FormatFixed(std::isnan(mv) ? 0.0 : mv, 1);
 }
 
 namespace {

@@ -9,7 +9,7 @@ namespace quorvel {
 // Display texts of values, independent of the process locale (always '.' as decimal point).
 // Potentials in mV, currents in µA, times in ms; unitCode is the current-unit code 0-10.
 
-// Fixed-point text of a value with the given number of decimals; not-a-number prints as 0.
+// Fixed-point text of a value with the given number of decimals; not-a-number prints as "nan".
 std::string FormatFixed(double value, int decimals);
 
 std::string FormatPotentialInt(int32_t mv);    // "%.1f mV"

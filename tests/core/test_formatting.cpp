@@ -45,6 +45,9 @@ TEST(Formatting, PotentialsTimesAndIntegers) {
     EXPECT_EQ(FormatPotential(12.345), "12.3 mV");
     EXPECT_EQ(FormatPotential(std::nan("")), "0.0 mV");
     EXPECT_EQ(FormatPotentialNumber(std::nan("")), "0.0");
+    EXPECT_EQ(FormatCurrentNumber(std::nan(""), 5), "nan");
+    EXPECT_EQ(FormatCurrent(std::nan(""), 6), "nan nA");
+    EXPECT_EQ(FormatTime(std::nan("")), "nan");
     EXPECT_EQ(FormatInt(0), "0");
     EXPECT_EQ(FormatInt(-17), "-17");
     EXPECT_EQ(FormatTwoDigits(7), "07");

@@ -55,6 +55,36 @@ void Append(std::vector<uint8_t>& out, const protocol::FrameBytes& f) {
 }
 
 // Multi-electrode differential pulse, 8 channels, tp = 20 ms: the analyzer sends one frame of
+// Feeds the whole recorded stream through a fresh link and run per iteration; only the frame
+// handling itself is timed.
+void TimeFrameHandling(benchmark::State& state, const CurveParams& p, int runFamily,
+                       StreamTransport& transport, double realMsPerFrame) {
+    const size_t frames = transport.bytes.size() / protocol::kFrameSize;
+    int64_t handled = 0;
+    std::chrono::nanoseconds elapsed{0};
+    for (auto _ : state) {
+        state.PauseTiming();
+        CurveStore store;
+        MeasurementRun run(store);
+        RunSink sink(run);
+        run.SetObserver(&sink);
+        run.CreateCurves(p, runFamily, {});
+        run.Begin();
+        run.SetRunning(true);
+        AnalyzerLink link(transport);
+        link.SetEvents(&sink);
+        link.EnsureConnected();
+        transport.offset = 0;
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        while (transport.offset < transport.bytes.size()) link.OnReadable();
+        elapsed += std::chrono::steady_clock::now() - start;
+        benchmark::DoNotOptimize(run.CurveAt(run.CurveCount() - 1)->GetCount());
+        handled += static_cast<int64_t>(frames);
+    }
+    Report(state, handled, elapsed, realMsPerFrame);
+}
+
 // 20 samples per channel and point; 8 frames together cover 20 ms.
 void BM_PulseFrames8Channels(benchmark::State& state) {
     CurveParams p = DefaultPulseSet();
@@ -77,32 +107,8 @@ void BM_PulseFrames8Channels(benchmark::State& state) {
             Append(transport.bytes, protocol::EncodePulseSamples(false, j, k, samples));
     }
     Append(transport.bytes, protocol::EncodePulseSamples(true, points, 7, {}));
-    const size_t frames = transport.bytes.size() / protocol::kFrameSize;
-
-    int64_t handled = 0;
-    std::chrono::nanoseconds elapsed{0};
-    for (auto _ : state) {
-        state.PauseTiming();
-        CurveStore store;
-        MeasurementRun run(store);
-        RunSink sink(run);
-        run.SetObserver(&sink);
-        run.CreateCurves(p, family::Pulse, {});
-        run.Begin();
-        run.SetRunning(true);
-        AnalyzerLink link(transport);
-        link.SetEvents(&sink);
-        link.EnsureConnected();
-        transport.offset = 0;
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        while (transport.offset < transport.bytes.size()) link.OnReadable();
-        elapsed += std::chrono::steady_clock::now() - start;
-        benchmark::DoNotOptimize(run.CurveAt(7)->GetCount());
-        handled += static_cast<int64_t>(frames);
-    }
     // Real time per frame: each point takes tp ms on all 8 channels at once.
-    Report(state, handled, elapsed, static_cast<double>(tp) / 8.0);
+    TimeFrameHandling(state, p, family::Pulse, transport, static_cast<double>(tp) / 8.0);
 }
 BENCHMARK(BM_PulseFrames8Channels)->Unit(benchmark::kMillisecond);
 
@@ -130,30 +136,7 @@ void BM_LinearFrames(benchmark::State& state) {
         }
     }
     Append(transport.bytes, protocol::EncodeLinearSamples(true, 0, records));
-    const size_t frames = transport.bytes.size() / protocol::kFrameSize;
-    int64_t handled = 0;
-    std::chrono::nanoseconds elapsed{0};
-    for (auto _ : state) {
-        state.PauseTiming();
-        CurveStore store;
-        MeasurementRun run(store);
-        RunSink sink(run);
-        run.SetObserver(&sink);
-        run.CreateCurves(p, family::Linear, {});
-        run.Begin();
-        run.SetRunning(true);
-        AnalyzerLink link(transport);
-        link.SetEvents(&sink);
-        link.EnsureConnected();
-        transport.offset = 0;
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        while (transport.offset < transport.bytes.size()) link.OnReadable();
-        elapsed += std::chrono::steady_clock::now() - start;
-        benchmark::DoNotOptimize(run.CurveAt(1)->GetCount());
-        handled += static_cast<int64_t>(frames);
-    }
-    Report(state, handled, elapsed, 6.0);
+    TimeFrameHandling(state, p, family::Linear, transport, 6.0);
 }
 BENCHMARK(BM_LinearFrames)->Unit(benchmark::kMillisecond);
 

@@ -54,7 +54,6 @@ void Append(std::vector<uint8_t>& out, const protocol::FrameBytes& f) {
     out.insert(out.end(), f.begin(), f.end());
 }
 
-// Multi-electrode differential pulse, 8 channels, tp = 20 ms: the analyzer sends one frame of
 // Feeds the whole recorded stream through a fresh link and run per iteration; only the frame
 // handling itself is timed.
 void TimeFrameHandling(benchmark::State& state, const CurveParams& p, int runFamily,
@@ -85,6 +84,7 @@ void TimeFrameHandling(benchmark::State& state, const CurveParams& p, int runFam
     Report(state, handled, elapsed, realMsPerFrame);
 }
 
+// Multi-electrode differential pulse, 8 channels, tp = 20 ms: the analyzer sends one frame of
 // 20 samples per channel and point; 8 frames together cover 20 ms.
 void BM_PulseFrames8Channels(benchmark::State& state) {
     CurveParams p = DefaultPulseSet();

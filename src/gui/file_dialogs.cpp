@@ -4,6 +4,8 @@
 #include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <algorithm>
 #include <memory>
@@ -30,13 +32,30 @@ QString FilterSuffix(const QString& nameFilter) {
     return match.hasMatch() ? match.captured(1) : QString();
 }
 
-// Gives a name without any extension that of the selected filter as the dialog accepts it,
-// before the dialog's own overwrite question.
+// The name as the save writes it: the filter's extension is added unless the name already
+// ends with it (text files count only ".txt" and ".TXT", the others any case).
+QString WithFilterExtension(const QString& name, const QString& suffix) {
+    const QString tail = QLatin1Char('.') + suffix;
+    const bool has = suffix == QLatin1String("txt")
+                         ? name.endsWith(tail) || name.endsWith(tail.toUpper())
+                         : name.endsWith(tail, Qt::CaseInsensitive);
+    return has ? name : name + tail;
+}
+
+// Puts the selected filter's extension on the typed name as the dialog accepts it, so that its
+// own overwrite question is about the file that will really be written.
 class SuffixByFilterDialog : public QFileDialog {
   public:
     using QFileDialog::QFileDialog;
     void accept() override {
-        setDefaultSuffix(FilterSuffix(selectedNameFilter()));
+        const QString suffix = FilterSuffix(selectedNameFilter());
+        auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        const QString typed = edit != nullptr ? edit->text().trimmed() : QString();
+        // Folders and patterns are the dialog's own business (it opens or filters them).
+        const bool plainName = !typed.isEmpty() && !typed.contains(QLatin1Char('*')) &&
+                               !typed.contains(QLatin1Char('?')) &&
+                               !QFileInfo(directory().filePath(typed)).isDir();
+        if (!suffix.isEmpty() && plainName) edit->setText(WithFilterExtension(typed, suffix));
         QFileDialog::accept();
     }
 };

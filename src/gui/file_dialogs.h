@@ -32,8 +32,8 @@ void PrepareFileDialog(QFileDialog& dialog, const std::string& filter);
 void WidenButtons(QFileDialog& dialog);
 
 // A save-type chooser. overwritePrompt asks before an existing file is chosen; with
-// suffixByFilter a name without any extension gets that of the selected filter before the
-// question, so the question is asked about the file that will really be written.
+// suffixByFilter the typed name gets the selected filter's extension (unless it ends with it)
+// before the question, so the question is asked about the file that will really be written.
 std::optional<FileChoice> ChooseFileToSave(QWidget* parent, const std::string& filter,
                                            bool overwritePrompt, bool suffixByFilter = false);
 // An open-type chooser. existingOnly refuses names of files that do not exist; without it the

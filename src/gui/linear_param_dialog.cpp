@@ -29,6 +29,12 @@ int IntOrZero(const QLineEdit* field) {
     return field->text().trimmed().toInt();
 }
 
+// The dialog rounds the second rate to "2.1 mV/s"; the parameter panel shows it as "2.08 mV/s".
+QString RateButtonText(int index) {
+    if (index == 1) return QStringLiteral("2.1 mV/s");
+    return QString::fromUtf8(ScanRateName(index));
+}
+
 }  // namespace
 
 LinearParamDialog::LinearParamDialog(MeasurementSettings& settings, Operator& op, QWidget* parent)
@@ -60,7 +66,7 @@ void LinearParamDialog::BuildLayout() {
     rateLayout->setSpacing(2);
     rate_ = new QButtonGroup(rateBox);
     for (int i = 0; i < kDialogScanRateCount; ++i) {
-        auto* button = new QRadioButton(QString::fromUtf8(ScanRateName(i)), rateBox);
+        auto* button = new QRadioButton(RateButtonText(i), rateBox);
         button->setObjectName(QStringLiteral("rate") + QString::number(i));
         rate_->addButton(button, i);
         rateLayout->addWidget(button);

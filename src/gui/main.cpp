@@ -4,8 +4,12 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QSettings>
 #include <QTimer>
+#include <QTranslator>
 #include <cstdio>
 #include <memory>
 
@@ -51,6 +55,13 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Quorvel"));
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QApplication::setApplicationVersion(QStringLiteral(QUORVEL_VERSION));
+    // The toolkit's own texts (file dialogs, standard buttons) in Polish like the rest of the
+    // program; without the translation file they stay in English.
+    QTranslator toolkitTexts;
+    if (toolkitTexts.load(QLocale(QLocale::Polish), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(&toolkitTexts);
+    }
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Analizator elektrochemiczny"));
@@ -112,6 +123,13 @@ int main(int argc, char** argv) {
 
     MainWindow window(doc);
     op.SetParent(&window);
+    // The bug-report page is a setting of the shared store; without one the window's default
+    // address stays.
+    const QString bugReportUrl = QSettings(QStringLiteral("Quorvel"), QStringLiteral("Quorvel"))
+                                     .value(QStringLiteral("bugReport/url"))
+                                     .toString()
+                                     .trimmed();
+    if (!bugReportUrl.isEmpty()) window.SetBugReportUrl(bugReportUrl);
     window.SetConnectionDialog([&doc, &run](QWidget* parent) {
         ConnectionDialog dialog(run.address, !run.forThisRunOnly, parent);
         if (dialog.exec() != QDialog::Accepted) return;

@@ -369,6 +369,9 @@ void DialogTest::linearSweepModes() {
     QVERIFY(!startOption->isEnabled());
     QVERIFY(!es->isEnabled());
 
+    // The rate buttons carry the dialog's own labels, not the panel's.
+    QCOMPARE(Child<QRadioButton>(&dialog, "rate1")->text(), QStringLiteral("2.1 mV/s"));
+    QCOMPARE(Child<QRadioButton>(&dialog, "rate12")->text(), QStringLiteral("2 V/s"));
     Click(Child<QRadioButton>(&dialog, "rate12"));
     QTest::mouseClick(Child<QPushButton>(&dialog, "measureButton"), Qt::LeftButton);
     QCOMPARE(dialog.result(), LinearParamDialog::kMeasure);
@@ -571,39 +574,57 @@ void DialogTest::saveAsFollowsChosenFilter_data() {
     QTest::addColumn<int>("filter");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("written");
+    // A file of that name already there: the overwrite question must be about it.
+    QTest::addColumn<bool>("existing");
     QTest::newRow("curve file gets .volt") << 0 << "wynik"
-                                           << "wynik.volt";
+                                           << "wynik.volt" << false;
     QTest::newRow("CSV keeps its ending") << 2 << "wyniki.csv"
-                                          << "wyniki.csv";
+                                          << "wyniki.csv" << false;
     QTest::newRow("CSV is added") << 2 << "wyniki"
-                                  << "wyniki.csv";
+                                  << "wyniki.csv" << false;
     QTest::newRow("text: only .txt and .TXT count") << 1 << "a.Txt"
-                                                    << "a.Txt.txt";
+                                                    << "a.Txt.txt" << false;
     QTest::newRow("the filter decides, not the ending") << 2 << "dane.txt"
-                                                        << "dane.txt.csv";
+                                                        << "dane.txt.csv" << false;
+    QTest::newRow("asked about the file really written") << 2 << "dane.txt"
+                                                         << "dane.txt.csv" << true;
 }
 
 void DialogTest::saveAsFollowsChosenFilter() {
     QFETCH(int, filter);
     QFETCH(QString, typed);
     QFETCH(QString, written);
+    QFETCH(bool, existing);
     QTemporaryDir dir;
+    if (existing) {
+        QFile old(dir.filePath(written));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
     ScriptedOperator op;
     CQuorvelDoc doc(op);
     doc.Store().AddExisting(MakeCurve("k1", 3));
     doc.Store().SelectCurve(0);
 
+    QString question;
     WhenModal<QFileDialog>([&](QFileDialog* d) {
         d->setDirectory(dir.path());
         d->selectNameFilter(d->nameFilters().at(filter));
         // Typed as the operator types it (the dialog's own selectFile leaves a focused name
         // field alone).
         d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(dir.filePath(typed));
+        if (existing) {
+            WhenModal<QMessageBox>([&](QMessageBox* box) {
+                question = box->text();
+                box->button(QMessageBox::Yes)->click();
+            });
+        }
         QTest::mouseClick(FileDialogButton(d, QDialogButtonBox::Save), Qt::LeftButton);
     });
     SaveCurvesAs(nullptr, doc);
 
     QVERIFY(op.messages.empty());
+    QCOMPARE(question.contains(written), existing);
     const QStringList files = QDir(dir.path()).entryList(QDir::Files);
     QCOMPARE(files, QStringList{written});
     QFile file(dir.filePath(written));

@@ -13,9 +13,7 @@
 #include <QVBoxLayout>
 
 #include "analyzer/param_rules.h"
-#include "gui/cgmde_dialog.h"
 #include "gui/param_dialog_parts.h"
-#include "gui/pauses_dialog.h"
 
 namespace quorvel {
 
@@ -38,7 +36,7 @@ QString RateButtonText(int index) {
 }  // namespace
 
 LinearParamDialog::LinearParamDialog(MeasurementSettings& settings, Operator& op, QWidget* parent)
-    : QDialog(parent), settings_(settings), op_(op) {
+    : ParamDialogBase(settings, family::Linear, op, parent) {
     setWindowTitle(QStringLiteral("Parametry pomiaru - techniki liniowe"));
     BuildLayout();
 
@@ -146,7 +144,7 @@ void LinearParamDialog::BuildLayout() {
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
 
-    connect(pausesButton_, &QPushButton::clicked, this, &LinearParamDialog::OpenPauses);
+    connect(pausesButton_, &QPushButton::clicked, this, [this] { OpenPauses(pauseCount_); });
     connect(cgmdeButton_, &QPushButton::clicked, this, &LinearParamDialog::OpenCgmde);
     connect(measure, &QPushButton::clicked, this, &LinearParamDialog::Measure);
     connect(ok, &QPushButton::clicked, this, &LinearParamDialog::accept);
@@ -220,29 +218,6 @@ bool LinearParamDialog::Store() {
     f.rangeButton = rangeElectrode_->RangeButton();
     StoreLinearDialog(f, settings_.linear);
     return true;
-}
-
-void LinearParamDialog::accept() {
-    if (Store()) QDialog::accept();
-}
-
-void LinearParamDialog::Measure() {
-    if (Store()) done(kMeasure);
-}
-
-void LinearParamDialog::OpenPauses() {
-    const auto count =
-        ReadIntField(pauseCount_, *ParamRangeFor(family::Linear, slot::PauseCount), op_);
-    if (!count || *count == 0) return;
-    settings_.linear[slot::PauseCount] = *count;
-    PausesDialog dialog(settings_.linear, family::Linear, op_, this);
-    dialog.exec();
-}
-
-void LinearParamDialog::OpenCgmde() {
-    CgmdeDialog dialog(settings_.linear, settings_.dropsBeforeMeasurement, family::Linear, op_,
-                       this);
-    dialog.exec();
 }
 
 }  // namespace quorvel

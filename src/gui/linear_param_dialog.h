@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QDialog>
-
 #include "analyzer/parameter_set.h"
+#include "gui/param_dialog_parts.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -14,32 +13,21 @@ class QPushButton;
 namespace quorvel {
 
 class Operator;
-class RangeElectrodeGroups;
 
 // "Parametry pomiaru - techniki liniowe" on the linear set of settings (the document has
 // written the linear technique into it); the buttons behave as in the pulse dialog.
-class LinearParamDialog : public QDialog {
+class LinearParamDialog : public ParamDialogBase {
     Q_OBJECT
   public:
-    static constexpr int kMeasure = 2;
-
     LinearParamDialog(MeasurementSettings& settings, Operator& op, QWidget* parent = nullptr);
-
-    void accept() override;
-    void Measure();
 
   private:
     void BuildLayout();
-    bool Store();
+    bool Store() override;
     void UpdateEnabling();
     void UpdateLabels();
     void OnSweepChosen(int sweepMode, bool checked);
     void OnStartOptionToggled(bool checked);
-    void OpenPauses();
-    void OpenCgmde();
-
-    MeasurementSettings& settings_;
-    Operator& op_;
 
     QButtonGroup* rate_;
     QButtonGroup* cell_;

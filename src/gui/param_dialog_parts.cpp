@@ -14,6 +14,8 @@
 
 #include "core/curve_params.h"
 #include "document/operator.h"
+#include "gui/cgmde_dialog.h"
+#include "gui/pauses_dialog.h"
 
 namespace quorvel {
 
@@ -172,6 +174,36 @@ void RangeElectrodeGroups::OnMicroToggled(bool checked) {
 void RangeElectrodeGroups::ShowList(bool micro) {
     normalList_->setVisible(!micro);
     microList_->setVisible(micro);
+}
+
+ParamDialogBase::ParamDialogBase(MeasurementSettings& settings, int setFamily, Operator& op,
+                                 QWidget* parent)
+    : QDialog(parent), settings_(settings), op_(op), family_(setFamily) {}
+
+CurveParams& ParamDialogBase::Set() {
+    return family_ == family::Pulse ? settings_.pulse : settings_.linear;
+}
+
+void ParamDialogBase::accept() {
+    if (Store()) QDialog::accept();
+}
+
+void ParamDialogBase::Measure() {
+    if (Store()) done(kMeasure);
+}
+
+void ParamDialogBase::OpenPauses(QLineEdit* pauseCountField) {
+    const auto count =
+        ReadIntField(pauseCountField, *ParamRangeFor(family_, slot::PauseCount), op_);
+    if (!count || *count == 0) return;
+    Set()[slot::PauseCount] = *count;
+    PausesDialog dialog(Set(), family_, op_, this);
+    dialog.exec();
+}
+
+void ParamDialogBase::OpenCgmde() {
+    CgmdeDialog dialog(Set(), settings_.dropsBeforeMeasurement, family_, op_, this);
+    dialog.exec();
 }
 
 }  // namespace quorvel

@@ -4,6 +4,7 @@
 // Pieces the pulse and linear parameter dialogs share: integer fields with their range check,
 // and the current-range and electrode groups that decide each other's state.
 
+#include <QDialog>
 #include <QObject>
 #include <QString>
 #include <array>
@@ -85,6 +86,33 @@ class RangeElectrodeGroups : public QObject {
     QButtonGroup* electrodes_;
     QLabel* seeAdvanced_;
     bool multiElectrode_ = false;
+};
+
+// What the pulse and the linear dialog do alike: "OK" and "Pomiar" store the fields after the
+// range check (the dialog stays open on a refused field), "Pomiar" closes with kMeasure so that
+// the caller starts the measurement, and "Przerwy >>" and "CGMDE >>" edit the dialog's set.
+class ParamDialogBase : public QDialog {
+    Q_OBJECT
+  public:
+    static constexpr int kMeasure = 2;
+
+    void accept() override;
+    void Measure();
+
+  protected:
+    ParamDialogBase(MeasurementSettings& settings, int setFamily, Operator& op, QWidget* parent);
+    // Range-checks and stores the fields; false (the message shown) keeps the dialog open.
+    virtual bool Store() = 0;
+    CurveParams& Set();
+    // The pause count field must exist before the pauses dialog can be opened.
+    void OpenPauses(QLineEdit* pauseCountField);
+    void OpenCgmde();
+
+    MeasurementSettings& settings_;
+    Operator& op_;
+
+  private:
+    int family_;
 };
 
 }  // namespace quorvel

@@ -12,9 +12,7 @@
 
 #include "analyzer/param_rules.h"
 #include "gui/advanced_dialog.h"
-#include "gui/cgmde_dialog.h"
 #include "gui/param_dialog_parts.h"
-#include "gui/pauses_dialog.h"
 
 namespace quorvel {
 
@@ -38,7 +36,7 @@ int IntOrZero(const QLineEdit* field) {
 }  // namespace
 
 PulseParamDialog::PulseParamDialog(MeasurementSettings& settings, Operator& op, QWidget* parent)
-    : QDialog(parent), settings_(settings), op_(op) {
+    : ParamDialogBase(settings, family::Pulse, op, parent) {
     setWindowTitle(QStringLiteral("Parametry pomiaru - techniki impulsowe"));
     BuildLayout();
 
@@ -157,7 +155,7 @@ void PulseParamDialog::BuildLayout() {
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
 
-    connect(pausesButton_, &QPushButton::clicked, this, &PulseParamDialog::OpenPauses);
+    connect(pausesButton_, &QPushButton::clicked, this, [this] { OpenPauses(pauseCount_); });
     connect(cgmdeButton_, &QPushButton::clicked, this, &PulseParamDialog::OpenCgmde);
     connect(advanced, &QPushButton::clicked, this, &PulseParamDialog::OpenAdvanced);
     connect(measure, &QPushButton::clicked, this, &PulseParamDialog::Measure);
@@ -242,28 +240,6 @@ bool PulseParamDialog::Store() {
     f.rangeButton = rangeElectrode_->RangeButton();
     StorePulseDialog(f, settings_.pulse);
     return true;
-}
-
-void PulseParamDialog::accept() {
-    if (Store()) QDialog::accept();
-}
-
-void PulseParamDialog::Measure() {
-    if (Store()) done(kMeasure);
-}
-
-void PulseParamDialog::OpenPauses() {
-    const auto count =
-        ReadIntField(pauseCount_, *ParamRangeFor(family::Pulse, slot::PauseCount), op_);
-    if (!count || *count == 0) return;
-    settings_.pulse[slot::PauseCount] = *count;
-    PausesDialog dialog(settings_.pulse, family::Pulse, op_, this);
-    dialog.exec();
-}
-
-void PulseParamDialog::OpenCgmde() {
-    CgmdeDialog dialog(settings_.pulse, settings_.dropsBeforeMeasurement, family::Pulse, op_, this);
-    dialog.exec();
 }
 
 void PulseParamDialog::OpenAdvanced() {

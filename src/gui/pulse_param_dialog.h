@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QDialog>
-
 #include "analyzer/parameter_set.h"
+#include "gui/param_dialog_parts.h"
 
 class QButtonGroup;
 class QLabel;
@@ -13,33 +12,23 @@ class QPushButton;
 namespace quorvel {
 
 class Operator;
-class RangeElectrodeGroups;
 
 // "Parametry pomiaru - techniki impulsowe" on the pulse set of settings. "OK" and "Pomiar"
 // store the fields after the range check (the dialog stays open on a refused field); "Pomiar"
 // closes with kMeasure so that the caller starts the measurement; "Anuluj" stores none of the
 // fields. The pauses, CGMDE and advanced dialogs store into settings as they are confirmed.
-class PulseParamDialog : public QDialog {
+class PulseParamDialog : public ParamDialogBase {
     Q_OBJECT
   public:
-    static constexpr int kMeasure = 2;
-
     PulseParamDialog(MeasurementSettings& settings, Operator& op, QWidget* parent = nullptr);
-
-    void accept() override;
-    void Measure();
 
   private:
     void BuildLayout();
-    bool Store();
+    bool Store() override;
     void UpdateEnabling();
     void OnPotentialEdited();
-    void OpenPauses();
-    void OpenCgmde();
     void OpenAdvanced();
 
-    MeasurementSettings& settings_;
-    Operator& op_;
     bool epEqualsEk_ = false;
 
     QButtonGroup* technique_;

@@ -412,6 +412,9 @@ void GraphAnnotation::SetPosition(double x, double y) {
     y_ = y;
     item_->position->setCoords(x, y);
 }
+void GraphAnnotation::SetAlignment(Qt::Alignment alignment) {
+    item_->setPositionAlignment(alignment);
+}
 void GraphAnnotation::SetShown(bool shown) {
     item_->setVisible(shown);
 }

@@ -185,6 +185,8 @@ class GraphAnnotation {
     QString Text() const;
     void SetColor(const QColor& color);
     void SetPosition(double x, double y);
+    // Which side of the text sits on the position (Qt::AlignLeft | Qt::AlignBottom, ...).
+    void SetAlignment(Qt::Alignment alignment);
     double X() const { return x_; }
     double Y() const { return y_; }
     void SetShown(bool shown);

@@ -18,6 +18,10 @@ GuiView::GuiView(CQuorvelDoc& doc, MesForm& form, CQvVideoParam& panel, QObject*
     repaintTimer_->start(kRepaintPeriodMs);
 }
 
+void GuiView::ShowPeakMarks() {
+    form_.ShowPeakMarks();
+}
+
 void GuiView::Refresh() {
     form_.Refresh();
     panel_.Update(doc_.Store());

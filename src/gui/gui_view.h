@@ -33,6 +33,7 @@ class GuiView : public QObject, public View {
     void AddMeasurementPlot(int index, Curve& curve) override;
     void RefreshMeasurementPoint(int curve, int point) override;
     void RefreshFields() override;
+    void ShowPeakMarks() override;
 
     bool RepaintPending() const { return repaintPending_; }
 

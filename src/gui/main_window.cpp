@@ -167,16 +167,19 @@ void MainWindow::BuildMenus() {
 
     QMenu* interp = bar->addMenu(QStringLiteral("&Interpretacja"));
     interp->addAction(Make(cmd::InterpretationSettings, "Ustawienia", {}));
-    interp->addAction(Make(cmd::Smoothing, "Wygładzanie", {}));
+    interp->addAction(Make(cmd::Smoothing, "Wygładzanie", [&doc] { doc.Smooth(); }));
     interp->addAction(Make(cmd::SpikeRemoval, "Usuwanie zaburzeń impulsowych", {}));
-    interp->addAction(Make(cmd::Averaging, "Uśrednianie", {}));
+    interp->addAction(Make(cmd::Averaging, "Uśrednianie", [&doc] { doc.Average(); }));
     interp->addAction(Make(cmd::RelativeCoordinates, "Współrzędne względne", {}));
-    interp->addAction(Make(cmd::PeakSearch, "Szukanie pików", {}));
+    interp->addAction(Make(cmd::PeakSearch, "Szukanie pików", [&doc] { doc.SearchPeaks(); }));
     interp->addSeparator();
-    interp->addAction(Make(cmd::StoreBackground, "Zapamiętywanie krzywej aktywnej jako tła", {}));
+    interp->addAction(Make(cmd::StoreBackground, "Zapamiętywanie krzywej aktywnej jako tła",
+                           [&doc] { doc.RememberActiveAsBackground(); }));
     interp->addAction(Make(cmd::BackgroundGeneration, "Generacja tła", {}));
-    interp->addAction(Make(cmd::SubtractFromActive, "Odejmowanie tła od aktywnych", {}));
-    interp->addAction(Make(cmd::SubtractFromInactive, "Odejmowanie tła od nieaktywnych", {}));
+    interp->addAction(Make(cmd::SubtractFromActive, "Odejmowanie tła od aktywnych",
+                           [&doc] { doc.SubtractBackgroundFromActive(); }));
+    interp->addAction(Make(cmd::SubtractFromInactive, "Odejmowanie tła od nieaktywnych",
+                           [&doc] { doc.SubtractBackgroundFromInactive(); }));
     interp->addSeparator();
     interp->addAction(Make(cmd::Shift, "Przesuwanie", {}));
     interp->addAction(Make(cmd::PeakStatistics, "Analiza statystyczna piku/fali", {}));
@@ -201,9 +204,12 @@ void MainWindow::BuildMenus() {
     calibration->addAction(Make(cmd::CalibrationData, "Dane do kalibracji", {}));
     calibration->addAction(Make(cmd::DeterminationResult, "Wynik oznaczenia", {}));
     calibration->addAction(Make(cmd::QuantificationLimit, "Granica oznaczalnosci", {}));
-    calibration->addAction(Make(cmd::NewCalibration, "Nowa kalibracja", {}));
-    calibration->addAction(Make(cmd::ReadCalibration, "Czytaj kalibrację", {}));
-    calibration->addAction(Make(cmd::SaveCalibration, "Zapisz kalibrację", {}));
+    calibration->addAction(
+        Make(cmd::NewCalibration, "Nowa kalibracja", [&doc] { doc.NewCalibration(); }));
+    calibration->addAction(
+        Make(cmd::ReadCalibration, "Czytaj kalibrację", [&doc] { doc.ReadCalibration(); }));
+    calibration->addAction(
+        Make(cmd::SaveCalibration, "Zapisz kalibrację", [&doc] { doc.SaveCalibration(); }));
     calibration->addAction(Make(cmd::ShowCalibration, "Pokaż kalibrację", {}));
     calibration->addAction(Make(cmd::ResultStatistics, "Analiza statystyczna wyników", {}));
 
@@ -223,35 +229,13 @@ void MainWindow::BuildMenus() {
     Make(cmd::Stop, "Zatrzymanie pomiaru", [this] { StopMeasurement(); });
     Make(cmd::Undo, "Cofnij", [&doc] { doc.Undo(); });
 
-    // The interpretation, calibration, report and accessory commands arrive with their own
-    // features; until then they are shown but cannot be chosen.
-    Disable({cmd::Accessories,
-             cmd::CgmdeTest,
-             cmd::Series,
-             cmd::InterpretationSettings,
-             cmd::Smoothing,
-             cmd::SpikeRemoval,
-             cmd::Averaging,
-             cmd::RelativeCoordinates,
-             cmd::PeakSearch,
-             cmd::StoreBackground,
-             cmd::BackgroundGeneration,
-             cmd::SubtractFromActive,
-             cmd::SubtractFromInactive,
-             cmd::Shift,
-             cmd::PeakStatistics,
-             cmd::CalibrationSettings,
-             cmd::CalibrationData,
-             cmd::DeterminationResult,
-             cmd::QuantificationLimit,
-             cmd::NewCalibration,
-             cmd::ReadCalibration,
-             cmd::SaveCalibration,
-             cmd::ShowCalibration,
-             cmd::ResultStatistics,
-             cmd::ReportSettings,
-             cmd::ReportCurve,
-             cmd::ReportStandard,
+    // The commands that need windows or marker modes still to come (settings dialogs, markers
+    // on the graph, calibration dialogs, reports, accessories) are shown but cannot be chosen.
+    Disable({cmd::Accessories, cmd::CgmdeTest, cmd::Series, cmd::InterpretationSettings,
+             cmd::SpikeRemoval, cmd::RelativeCoordinates, cmd::BackgroundGeneration, cmd::Shift,
+             cmd::PeakStatistics, cmd::CalibrationSettings, cmd::CalibrationData,
+             cmd::DeterminationResult, cmd::QuantificationLimit, cmd::ShowCalibration,
+             cmd::ResultStatistics, cmd::ReportSettings, cmd::ReportCurve, cmd::ReportStandard,
              cmd::ReportFull});
 
     for (const Prompt& prompt : kPrompts) {

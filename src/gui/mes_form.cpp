@@ -24,6 +24,7 @@
 #include "gui/graph_control.h"
 #include "gui/marker_modes.h"
 #include "gui/mouse_tool_slider.h"
+#include "processing/peak_search.h"
 
 namespace quorvel {
 
@@ -377,6 +378,41 @@ void MesForm::UnlockControls() {
 void MesForm::SetXAxisInverted(bool inverted) {
     xInverted_ = inverted;
     graph_->SetAxisReversed(graph::AxisX, doc_.Store().XAxisMode() == 0 && inverted);
+}
+
+void MesForm::ShowPeakMarks() {
+    const int unitCode = doc_.Store().UnitCode();
+    // The captions stand above left, above right and below right of the point, so that the
+    // three never cover each other.
+    const Qt::Alignment alignments[] = {Qt::AlignRight | Qt::AlignBottom,
+                                        Qt::AlignLeft | Qt::AlignBottom,
+                                        Qt::AlignLeft | Qt::AlignTop};
+    int cursor = graph::kProgramCursors;
+    int annotation = 0;
+    for (const Extremum& e : doc_.Processing().peaks) {
+        const unsigned rgb = e.maximum ? kPeakMaximumColour : kPeakMinimumColour;
+        const QColor color((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+        while (graph_->CursorCount() <= cursor) graph_->AddCursor();
+        GraphCursor* mark = graph_->Cursor(cursor++);
+        mark->Attach(nullptr);
+        mark->SetCrosshair(graph::CrosshairNone);
+        mark->SetSymbol(graph::SymbolPlus);
+        mark->SetColor(color);
+        mark->SetX(e.potential);
+        mark->SetY(e.current);
+        mark->SetShown(true);
+        const std::vector<std::string> captions = PeakCaptions(e, unitCode);
+        for (size_t k = 0; k < captions.size() && k < std::size(alignments); ++k) {
+            while (graph_->AnnotationCount() <= annotation) graph_->AddAnnotation();
+            GraphAnnotation* label = graph_->Annotation(annotation++);
+            label->SetText(Text(captions[k]));
+            label->SetColor(color);
+            label->SetAlignment(alignments[k]);
+            label->SetPosition(e.potential, e.current);
+            label->SetShown(true);
+        }
+    }
+    graph_->Repaint();
 }
 
 void MesForm::FitWholeCurve() {

@@ -54,6 +54,9 @@ class MesForm : public QWidget, public PlotOwner {
     bool XAxisInverted() const { return xInverted_; }
     // Scales the X axis and then the Y axis once to all visible plots.
     void FitWholeCurve();
+    // Marks the extrema of the last peak search (a cursor and three captions each) until the
+    // next refresh.
+    void ShowPeakMarks();
     void CopyGraphToClipboard();
     // Caption, menu check marks and a whole view of the curves in the new mode.
     void AxisModeChanged(int mode, const QString& caption);

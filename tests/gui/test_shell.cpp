@@ -76,6 +76,8 @@ class ShellTest : public QObject {
     void acceleratorsOfTheTable();
     void lockDisablesEverythingButStop();
     void exitAsksAndNoKeepsRunning();
+    void interpretationCommandsChangeTheCurves();
+    void peakSearchMarksUntilTheNextRefresh();
 
   private:
     MesForm& Form() { return window->Form(); }
@@ -341,7 +343,8 @@ void ShellTest::lockDisablesEverythingButStop() {
     auto enabled = [&](int command) { return window->Action(command)->isEnabled(); };
     QVERIFY(enabled(cmd::Start));
     QVERIFY(enabled(cmd::Open));
-    QVERIFY(!enabled(cmd::Smoothing));  // arrives with the interpretation features
+    QVERIFY(!enabled(cmd::InterpretationSettings));  // arrives with its settings window
+    QVERIFY(enabled(cmd::Smoothing));
 
     // A marker mode locks the form: nothing can be chosen, Stop included (nothing runs).
     Form().LockControls();
@@ -369,6 +372,61 @@ void ShellTest::exitAsksAndNoKeepsRunning() {
     window->close();
     QVERIFY(!window->isVisible());
     QCOMPARE(op->questions.size(), size_t(2));  // nothing else is asked
+}
+
+void ShellTest::interpretationCommandsChangeTheCurves() {
+    AddCurve(MakeCurve("a", 30, -500, 10, 1.0, 0.1));
+    AddCurve(MakeCurve("b", 30, -500, 10, 3.0, 0.1));
+    doc->Select(0);
+    window->Action(cmd::Smoothing)->trigger();
+    QCOMPARE(doc->Store().At(0)->GetParam(slot::ProcessedFlag), 1);
+    QCOMPARE(doc->Store().At(1)->GetParam(slot::ProcessedFlag), 0);
+
+    // The second curve as background, subtracted from the first.
+    doc->Select(1);
+    window->Action(cmd::StoreBackground)->trigger();
+    doc->Select(0);
+    window->Action(cmd::SubtractFromActive)->trigger();
+    // Both are straight lines 2 µA apart, which smoothing leaves as they are.
+    for (int j : {0, 15, 29}) QVERIFY(std::abs(doc->Store().At(0)->GetCurrent(j) + 2.0) < 1e-9);
+
+    doc->ActivateAll();
+    window->Action(cmd::Averaging)->trigger();
+    QCOMPARE(doc->Store().Count(), 1);
+    QCOMPARE(doc->Store().At(0)->GetParam(slot::Averaging), 2);
+    QVERIFY(op->messages.empty());
+}
+
+void ShellTest::peakSearchMarksUntilTheNextRefresh() {
+    // One Gaussian peak of 2 µA at point 50 on a flat base of 0.5 µA.
+    auto curve = MakeCurve("pik", 101, -500, 10, 0.0, 0.0);
+    for (int j = 0; j < 101; ++j)
+        curve->SetCurrent(j, 0.5 + 2.0 * std::exp(-0.5 * std::pow((j - 50) / 6.0, 2)));
+    curve->SetParam(slot::CurrentRange, 5);  // the captions print µA with four decimals
+    AddCurve(std::move(curve));
+    doc->Select(0);
+    window->Action(cmd::PeakSearch)->trigger();
+    // The maximum, and the two shallow minima that the smoothing leaves in the tails.
+    const auto& peaks = doc->Processing().peaks;
+    QCOMPARE(peaks.size(), size_t(3));
+    QCOMPARE(peaks[1].index, 50);
+    QVERIFY(peaks[1].maximum && !peaks[0].maximum && !peaks[2].maximum);
+    GraphControl& graph = Form().Graph();
+    QStringList shown;
+    for (int i = 0; i < graph.AnnotationCount(); ++i)
+        if (graph.Annotation(i)->IsShown()) shown << graph.Annotation(i)->Text();
+    QCOMPARE(shown.size(), 9);
+    QCOMPARE(shown.mid(3, 3), QStringList({" U:-5.0 mV", " I:2.5000 µA", " NR:50 "}));
+    GraphCursor* mark = graph.Cursor(graph::kProgramCursors + 1);
+    QVERIFY(mark != nullptr && mark->IsShown());
+    QCOMPARE(mark->X(), peaks[1].potential);
+    QCOMPARE(mark->Y(), peaks[1].current);
+
+    doc->RefreshViews();
+    for (int i = 0; i < graph.AnnotationCount(); ++i) QVERIFY(!graph.Annotation(i)->IsShown());
+    for (int i = graph::kProgramCursors; i < graph.CursorCount(); ++i)
+        QVERIFY(!graph.Cursor(i)->IsShown());
+    QVERIFY(!doc->Processing().peakMarks);
 }
 
 QTEST_MAIN(ShellTest)

@@ -94,39 +94,30 @@ void BM_FftLowPass(benchmark::State& state) {
 }
 BENCHMARK(BM_FftLowPass)->Apply(Sizes)->Complexity(benchmark::oNLogN);
 
-void BM_MedianPlain_7(benchmark::State& state) {
+// One timing loop for every median variant: each pass filters a fresh copy of the input.
+void TimeMedian(benchmark::State& state, int kind, int aperture) {
     const std::vector<double> in = Input(state);
     std::vector<double> y;
     for (auto _ : state) {
         y = in;
-        SmoothMedianValues(y, median_kind::Plain, 7);
+        SmoothMedianValues(y, kind, aperture);
         benchmark::DoNotOptimize(y.data());
     }
     state.SetComplexityN(state.range(0));
+}
+
+void BM_MedianPlain_7(benchmark::State& state) {
+    TimeMedian(state, median_kind::Plain, 7);
 }
 BENCHMARK(BM_MedianPlain_7)->Apply(Sizes);
 
 void BM_MedianPlain_21(benchmark::State& state) {
-    const std::vector<double> in = Input(state);
-    std::vector<double> y;
-    for (auto _ : state) {
-        y = in;
-        SmoothMedianValues(y, median_kind::Plain, 21);
-        benchmark::DoNotOptimize(y.data());
-    }
-    state.SetComplexityN(state.range(0));
+    TimeMedian(state, median_kind::Plain, 21);
 }
 BENCHMARK(BM_MedianPlain_21)->Apply(Sizes);
 
 void BM_MedianM53(benchmark::State& state) {
-    const std::vector<double> in = Input(state);
-    std::vector<double> y;
-    for (auto _ : state) {
-        y = in;
-        SmoothMedianValues(y, median_kind::M53, 7);
-        benchmark::DoNotOptimize(y.data());
-    }
-    state.SetComplexityN(state.range(0));
+    TimeMedian(state, median_kind::M53, 7);
 }
 BENCHMARK(BM_MedianM53)->Apply(Sizes);
 

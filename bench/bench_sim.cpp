@@ -32,21 +32,7 @@ protocol::CommandBytes TenMinutePulse(bool eightChannels) {
     return bytes;
 }
 
-void BM_TenMinutesPulse(benchmark::State& state) {
-    const auto bytes = TenMinutePulse(state.range(0) == 8);
-    int64_t simulated = 0;
-    for (auto _ : state) {
-        sim::SimAnalyzer analyzer(sim::DefaultCell());
-        analyzer.OnCommand(bytes);
-        std::vector<protocol::FrameBytes> frames;
-        simulated = analyzer.RunToEnd(frames);
-        benchmark::DoNotOptimize(frames.data());
-    }
-    state.counters["simulated_s"] = static_cast<double>(simulated) / 1000.0;
-}
-BENCHMARK(BM_TenMinutesPulse)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
-
-void BM_TenMinutesLinear(benchmark::State& state) {
+protocol::CommandBytes TenMinuteLinear() {
     CurveParams set = DefaultLinearSet();
     set[slot::Technique] = technique::LinearSweep;
     set[slot::StartPotential] = -1500;
@@ -61,6 +47,11 @@ void BM_TenMinutesLinear(benchmark::State& state) {
     cmd.slots = set;
     protocol::CommandBytes bytes{};
     protocol::WriteLinearCommand(cmd, bytes);
+    return bytes;
+}
+
+// Runs the whole measurement the command starts, from a fresh analyzer each time.
+void RunMeasurement(benchmark::State& state, const protocol::CommandBytes& bytes) {
     int64_t simulated = 0;
     for (auto _ : state) {
         sim::SimAnalyzer analyzer(sim::DefaultCell());
@@ -70,6 +61,15 @@ void BM_TenMinutesLinear(benchmark::State& state) {
         benchmark::DoNotOptimize(frames.data());
     }
     state.counters["simulated_s"] = static_cast<double>(simulated) / 1000.0;
+}
+
+void BM_TenMinutesPulse(benchmark::State& state) {
+    RunMeasurement(state, TenMinutePulse(state.range(0) == 8));
+}
+BENCHMARK(BM_TenMinutesPulse)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+
+void BM_TenMinutesLinear(benchmark::State& state) {
+    RunMeasurement(state, TenMinuteLinear());
 }
 BENCHMARK(BM_TenMinutesLinear)->Unit(benchmark::kMillisecond);
 

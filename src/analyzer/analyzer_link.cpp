@@ -51,7 +51,7 @@ bool AnalyzerLink::Send() {
 
 bool AnalyzerLink::Flush() {
     if (outgoing_.empty()) return true;
-    // The deque is not contiguous; copy at most what one send takes.
+    // The deque is not contiguous; one send call takes a contiguous copy of the pending bytes.
     std::vector<uint8_t> bytes(outgoing_.begin(), outgoing_.end());
     const long sent = transport_.Send(bytes.data(), bytes.size());
     if (sent < 0) {

@@ -177,13 +177,21 @@ void MeasurementRun::DiscardCurves() {
     holdFillPending_ = false;
 }
 
-void MeasurementRun::Begin() {
-    lastPoint_ = 0;
-    lastCurve_ = 0;
+void MeasurementRun::StartPoint() {
     sampleIndex_ = 0;
     firstCount_ = 0;
     mainCount_ = 0;
     phase_ = 6;
+}
+
+void MeasurementRun::StartPass() {
+    lastPoint_ = 0;
+    lastCurve_ = 0;
+    StartPoint();
+}
+
+void MeasurementRun::Begin() {
+    StartPass();
     holdFillPending_ = false;
     redrawPending_ = false;
     firstDataPending_ = true;
@@ -222,12 +230,7 @@ void MeasurementRun::HandleOther(const protocol::Frame& f) {
             // pass carries the same indices as the last remembered ones, and its waiting
             // samples must be skipped like those of every other point.
             zeroLevel_ = f.zeroLevel;
-            lastPoint_ = 0;
-            lastCurve_ = 0;
-            sampleIndex_ = 0;
-            firstCount_ = 0;
-            mainCount_ = 0;
-            phase_ = 6;
+            StartPass();
             break;
         case protocol::frame::LinearZeroLevel:
             zeroLevel_ = f.zeroLevel;
@@ -255,10 +258,7 @@ void MeasurementRun::HandleOther(const protocol::Frame& f) {
 
 void MeasurementRun::HandlePulseSamples(const protocol::Frame& f) {
     if (f.point != lastPoint_ || f.curve != lastCurve_) {
-        sampleIndex_ = 0;
-        firstCount_ = 0;
-        mainCount_ = 0;
-        phase_ = 6;
+        StartPoint();
         CompletePoint(lastCurve_, lastPoint_, f.end);
     }
     if (ValidPoint(f.curve, f.point) && curves_[f.curve]->HasAccumSecond()) {
@@ -388,8 +388,6 @@ void MeasurementRun::CompletePoint(int k, int p, bool endInFrame) {
     }
     c.AddCurrent(current, p);
     if (!redrawPending_) {
-        lastDrawnCurve_ = k;
-        lastDrawnPoint_ = p;
         redrawPending_ = true;
         if (observer_) observer_->OnPointReady(k, p);
     }

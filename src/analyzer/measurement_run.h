@@ -71,8 +71,6 @@ class MeasurementRun {
     void ResetFirstData() { firstDataPending_ = true; }
     int PulseNumber() const { return pulseNumber_; }
     int HoldPoints() const { return holdPoints_; }
-    int LastDrawnCurve() const { return lastDrawnCurve_; }
-    int LastDrawnPoint() const { return lastDrawnPoint_; }
     int ZeroLevel() const { return zeroLevel_; }
 
     // Raw samples of one measurement curve are kept only up to this count.
@@ -83,6 +81,9 @@ class MeasurementRun {
     void HandlePulseSamples(const protocol::Frame& f);
     void HandleLinearSamples(const protocol::Frame& f);
     void HandleOther(const protocol::Frame& f);
+    // Resets the counters inside a point; StartPass also forgets the last point's indices.
+    void StartPoint();
+    void StartPass();
     void AccumulatePulse(Curve& c, int point, std::span<const int16_t> samples);
     void AccumulateSquareWave(Curve& c, int point, std::span<const int16_t> samples);
     void CompletePoint(int curve, int point, bool endInFrame);
@@ -107,8 +108,6 @@ class MeasurementRun {
     int pointTime_ = 0;
     int pulseNumber_ = 0;
     bool redrawPending_ = false;
-    int lastDrawnCurve_ = 0;
-    int lastDrawnPoint_ = 0;
 };
 
 }  // namespace quorvel

@@ -13,6 +13,7 @@
 #include <span>
 #include <vector>
 
+#include "core/byte_io.h"
 #include "core/curve_params.h"
 
 namespace quorvel::protocol {
@@ -96,24 +97,19 @@ inline void PutU8(uint8_t* p, int value) {
     p[0] = static_cast<uint8_t>(value & 0xFF);
 }
 inline void PutU16(uint8_t* p, int32_t value) {
-    const auto v = static_cast<uint32_t>(value);
-    p[0] = static_cast<uint8_t>(v & 0xFF);
-    p[1] = static_cast<uint8_t>((v >> 8) & 0xFF);
+    bytes::Store(p, static_cast<uint16_t>(value));
 }
 inline void PutI32(uint8_t* p, int32_t value) {
-    const auto v = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>((v >> (8 * i)) & 0xFF);
+    bytes::Store(p, value);
 }
 inline uint16_t GetU16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (static_cast<uint16_t>(p[1]) << 8));
+    return bytes::Load<uint16_t>(p);
 }
 inline int16_t GetI16(const uint8_t* p) {
-    return static_cast<int16_t>(GetU16(p));
+    return bytes::Load<int16_t>(p);
 }
 inline int32_t GetI32(const uint8_t* p) {
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(p[i]) << (8 * i);
-    return static_cast<int32_t>(v);
+    return bytes::Load<int32_t>(p);
 }
 
 // --- commands -------------------------------------------------------------------------------

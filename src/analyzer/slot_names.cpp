@@ -2,10 +2,10 @@
 #include "analyzer/slot_names.h"
 
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <string>
 
+#include "core/ascii_text.h"
 #include "core/curve_params.h"
 
 namespace quorvel {
@@ -76,17 +76,6 @@ constexpr std::array<std::string_view, kSlotCount> kNames = {"Technique",
                                                              "ProgramFlag",
                                                              "XRangeStart",
                                                              "XRangeEnd"};
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
 
 }  // namespace
 

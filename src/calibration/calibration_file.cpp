@@ -1,80 +1,50 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "calibration/calibration_file.h"
 
-#include <bit>
-#include <cstring>
 #include <fstream>
+
+#include "core/ascii_text.h"
+#include "core/byte_io.h"
 
 namespace quorvel {
 
-namespace {
-
-template <typename T>
-void Put(std::vector<uint8_t>& out, T value) {
-    using U = std::conditional_t<sizeof(T) == 8, uint64_t,
-                                 std::conditional_t<sizeof(T) == 4, uint32_t, uint16_t>>;
-    const U bits = std::bit_cast<U>(value);
-    for (size_t i = 0; i < sizeof(T); ++i) out.push_back(static_cast<uint8_t>(bits >> (8 * i)));
-}
-
-template <typename T>
-T Get(std::span<const uint8_t> bytes, size_t offset) {
-    using U = std::conditional_t<sizeof(T) == 8, uint64_t,
-                                 std::conditional_t<sizeof(T) == 4, uint32_t, uint16_t>>;
-    U bits = 0;
-    for (size_t i = 0; i < sizeof(T); ++i) bits |= static_cast<U>(U{bytes[offset + i]} << (8 * i));
-    return std::bit_cast<T>(bits);
-}
-
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-}  // namespace
-
 std::string WithCalibrationExtension(const std::string& path) {
-    const std::string ext = kCalibrationFileExtension;
-    if (path.size() >= ext.size()) {
-        bool same = true;
-        for (size_t i = 0; i < ext.size(); ++i)
-            same = same && Lower(path[path.size() - ext.size() + i]) == ext[i];
-        if (same) return path;
-    }
-    return path + ext;
+    return WithExtension(path, kCalibrationFileExtension);
 }
 
 std::vector<uint8_t> EncodeCalibrationFile(const Calibration& cal) {
     std::vector<uint8_t> out;
     const int m = UsedRowCount(cal);
     out.reserve(kCalibrationFileHeaderSize + kCalibrationRecordSize * static_cast<size_t>(m));
-    Put<int32_t>(out, cal.markerFrom);
-    Put<int32_t>(out, cal.markerTo);
-    Put<int32_t>(out, cal.markerTo);
-    Put<int32_t>(out, 0);
-    Put<int16_t>(out, cal.unit);
-    Put<uint16_t>(out, static_cast<uint16_t>(m));
+    bytes::Put<int32_t>(out, cal.markerFrom);
+    bytes::Put<int32_t>(out, cal.markerTo);
+    bytes::Put<int32_t>(out, cal.markerTo);
+    bytes::Put<int32_t>(out, 0);
+    bytes::Put<int16_t>(out, cal.unit);
+    bytes::Put<uint16_t>(out, static_cast<uint16_t>(m));
     for (const CalibrationRow& row : cal.rows) {
         if (row.used == 0) continue;
-        Put<double>(out, row.concentration);
-        Put<double>(out, row.height);
+        bytes::Put<double>(out, row.concentration);
+        bytes::Put<double>(out, row.height);
     }
     return out;
 }
 
-std::optional<CalibrationFileContent> DecodeCalibrationFile(std::span<const uint8_t> bytes) {
-    if (bytes.size() < kCalibrationFileHeaderSize) return std::nullopt;
+std::optional<CalibrationFileContent> DecodeCalibrationFile(std::span<const uint8_t> file) {
+    if (file.size() < kCalibrationFileHeaderSize) return std::nullopt;
     CalibrationFileContent c;
-    c.markerFrom = Get<int32_t>(bytes, 0);
-    c.markerTo = Get<int32_t>(bytes, 4);
-    c.unit = Get<int16_t>(bytes, 16);
-    const uint16_t m = Get<uint16_t>(bytes, 18);
+    c.markerFrom = bytes::Load<int32_t>(file.data());
+    c.markerTo = bytes::Load<int32_t>(file.data() + 4);
+    c.unit = bytes::Load<int16_t>(file.data() + 16);
+    const uint16_t m = bytes::Load<uint16_t>(file.data() + 18);
     // The unit picks a name from a table of six, so it must be one of them.
     if (c.unit < 0 || c.unit >= kConcentrationUnits) return std::nullopt;
     if (m == 0 || m > kCalibrationRows) return std::nullopt;
-    if (bytes.size() < kCalibrationFileHeaderSize + kCalibrationRecordSize * m) return std::nullopt;
+    if (file.size() < kCalibrationFileHeaderSize + kCalibrationRecordSize * m) return std::nullopt;
     for (size_t k = 0; k < m; ++k) {
-        const size_t at = kCalibrationFileHeaderSize + kCalibrationRecordSize * k;
-        c.points.emplace_back(Get<double>(bytes, at), Get<double>(bytes, at + 8));
+        const uint8_t* record =
+            file.data() + kCalibrationFileHeaderSize + kCalibrationRecordSize * k;
+        c.points.emplace_back(bytes::Load<double>(record), bytes::Load<double>(record + 8));
     }
     return c;
 }

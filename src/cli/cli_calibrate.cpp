@@ -28,11 +28,12 @@ class CalibrateOperator : public Operator {
     std::string lastCaption;
 };
 
+// A unit by its displayed name or by that name typed with u for µ.
 int UnitIndex(const QString& name) {
-    const QString units[][2] = {{"mM", "mM"},   {"uM", "µM"},     {"nM", "nM"},
-                                {"g/l", "g/l"}, {"mg/l", "mg/l"}, {"ug/l", "µg/l"}};
-    for (int i = 0; i < kConcentrationUnits; ++i)
-        if (name == units[i][0] || name == units[i][1]) return i;
+    for (int i = 0; i < kConcentrationUnits; ++i) {
+        const QString unit = QString::fromUtf8(ConcentrationUnitName(i));
+        if (name == unit || name == QString(unit).replace(QChar(0xB5), 'u')) return i;
+    }
     return -1;
 }
 

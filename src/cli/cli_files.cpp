@@ -21,7 +21,7 @@ namespace {
 
 const char* TechniqueName(int code) {
     static const char* const kNames[] = {"schodkowa", "NP", "DP", "SQW", "LSV"};
-    return code >= 0 && code < 5 ? kNames[code] : "?";
+    return code >= 0 && code < static_cast<int>(std::size(kNames)) ? kNames[code] : "?";
 }
 
 QString FromUtf8(const std::string& text) {

@@ -72,13 +72,12 @@ bool ApplySet(const QString& assignment, CurveParams& set, QString& error) {
         return false;
     }
     const std::optional<int> s = SlotFromText(assignment.left(eq).trimmed().toStdString());
-    bool ok = false;
-    const int value = assignment.mid(eq + 1).trimmed().toInt(&ok);
-    if (!s || !ok) {
+    const std::optional<int> value = ToInt(assignment.mid(eq + 1).trimmed());
+    if (!s || !value) {
         error = "--set: unknown slot or value: " + assignment;
         return false;
     }
-    set[*s] = value;
+    set[*s] = *value;
     return true;
 }
 

@@ -6,6 +6,15 @@
 
 namespace quorvel {
 
+namespace {
+
+// Where AddPoint and AddCurrent write: an index among the points overwrites, any other appends.
+int WritePosition(int index, int count) {
+    return index >= 0 && index < count ? index : count;
+}
+
+}  // namespace
+
 CurvePoints::CurvePoints(int capacity)
     : current(static_cast<size_t>(std::max(capacity, 0)), 0.0),
       potential(current.size(), 0.0),
@@ -55,7 +64,7 @@ void Curve::ResetPoints(int capacity) {
 }
 
 bool Curve::AddPoint(double time, double potential, double current, int index) {
-    const int pos = (index != -1 && index >= 0 && index < points_.count) ? index : points_.count;
+    const int pos = WritePosition(index, points_.count);
     if (pos >= Capacity()) return false;
     points_.time[static_cast<size_t>(pos)] = time;
     points_.potential[static_cast<size_t>(pos)] = potential;
@@ -66,7 +75,7 @@ bool Curve::AddPoint(double time, double potential, double current, int index) {
 }
 
 bool Curve::AddCurrent(double current, int index) {
-    const int pos = (index != -1 && index >= 0 && index < points_.count) ? index : points_.count;
+    const int pos = WritePosition(index, points_.count);
     if (pos >= Capacity()) return false;
     points_.current[static_cast<size_t>(pos)] = current;
     if (pos == points_.count) ++points_.count;

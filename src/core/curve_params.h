@@ -81,9 +81,11 @@ inline constexpr int MultiElectrode = 6;
 // Milliseconds per point of a linear sweep for scan-rate index 0-12; indexes outside give 0.
 int MsPerPointForScanRate(int scanRateIndex);
 
-// The document's current-unit code 0-10 for a curve's range and electrode.
+// The document's current-unit code 0-10 for a curve's range and electrode. The range comes from
+// files and can be any number; one too large to shift gives -1, which names no unit either.
 inline int UnitCodeFor(int currentRange, int electrodeCode) {
-    return electrodeCode >= electrode::Microelectrode ? currentRange + 7 : currentRange;
+    if (electrodeCode < electrode::Microelectrode) return currentRange;
+    return currentRange <= INT32_MAX - 7 ? currentRange + 7 : -1;
 }
 
 // Display names of the ranges by current-unit code 0-10 ("100 mA" ... "5 nA"); "" outside.

@@ -24,7 +24,7 @@ std::string FormatPotentialInt(int32_t mv) {
 }
 
 std::string FormatPotential(double mv) {
-    return FormatFixed(std::isnan(mv) ? 0.0 : mv, 1) + " mV";
+    return FormatPotentialNumber(mv) + " mV";
 }
 
 std::string FormatPotentialNumber(double mv) {

@@ -237,6 +237,8 @@ class CQuorvelDoc {
     // calibration (doc_calibration.cpp)
     Calibration calibration_;
     void ShowCalibrationStatus(CalibrationStatus status);
+    // MarkerHeight of every curve of the store, in store order.
+    std::vector<double> MarkerHeightsOfAll() const;
     void EndMeasurement();
     bool SaveMeasurement();
     void LeaveMeasuringMode();

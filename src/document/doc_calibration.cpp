@@ -50,6 +50,13 @@ double CQuorvelDoc::MarkerHeight(const Curve& curve) const {
                                 calibration_.curveShape);
 }
 
+std::vector<double> CQuorvelDoc::MarkerHeightsOfAll() const {
+    std::vector<double> heights;
+    heights.reserve(static_cast<size_t>(store_.Count()));
+    for (int i = 0; i < store_.Count(); ++i) heights.push_back(MarkerHeight(*store_.At(i)));
+    return heights;
+}
+
 void CQuorvelDoc::SetCalibrationSettings(const std::string& comment, int method, int curveShape) {
     calibration_.comment = Utf8Truncate(comment, kCalibrationCommentChars);
     if (method >= 0 && method <= calibration_method::StandardAddition) calibration_.method = method;
@@ -117,23 +124,12 @@ bool CQuorvelDoc::ComputeAdditionConcentrations() {
 }
 
 Determination CQuorvelDoc::Determine() {
-    if (calibration_.method == calibration_method::StandardAddition) {
-        std::vector<double> heights;
-        for (int i = 0; i < store_.Count(); ++i) heights.push_back(MarkerHeight(*store_.At(i)));
-        return DetermineHeights(heights);
-    }
-    Determination d;
-    const Curve* curve = store_.Current();
-    if (calibration_.fittedPointCount == 0) {
-        d.status = CalibrationStatus::TooFewPoints;
-    } else if (curve == nullptr) {
-        d.status = CalibrationStatus::NoActiveCurve;
-    } else {
-        const double h = MarkerHeight(*curve);
-        return DetermineHeights(std::span<const double>(&h, 1));
-    }
-    ShowCalibrationStatus(d.status);
-    return d;
+    if (calibration_.method == calibration_method::StandardAddition)
+        return DetermineHeights(MarkerHeightsOfAll());
+    // Without a current curve there is no height, which DetermineHeights reports.
+    std::vector<double> heights;
+    if (const Curve* curve = store_.Current()) heights.push_back(MarkerHeight(*curve));
+    return DetermineHeights(heights);
 }
 
 Determination CQuorvelDoc::DetermineHeights(std::span<const double> heights) {
@@ -217,9 +213,7 @@ bool CQuorvelDoc::CanStartPeakStatistics() {
 
 StatisticsFields CQuorvelDoc::PeakStatistics(int from, int to) {
     SetMarkerRange(from, to);
-    std::vector<double> heights;
-    for (int i = 0; i < store_.Count(); ++i) heights.push_back(MarkerHeight(*store_.At(i)));
-    return PeakStatisticsFields(heights);
+    return PeakStatisticsFields(MarkerHeightsOfAll());
 }
 
 bool CQuorvelDoc::CanStartResultsStatistics() {
@@ -236,13 +230,9 @@ bool CQuorvelDoc::CanStartResultsStatistics() {
 
 ResultsStatistics CQuorvelDoc::ResultsStatisticsFor(int from, int to) {
     SetMarkerRange(from, to);
-    std::vector<double> heights;
     const Curve* current = store_.Current();
-    if (current != nullptr) {
-        heights.push_back(MarkerHeight(*current));
-    } else {
-        for (int i = 0; i < store_.Count(); ++i) heights.push_back(MarkerHeight(*store_.At(i)));
-    }
+    const std::vector<double> heights =
+        current != nullptr ? std::vector<double>{MarkerHeight(*current)} : MarkerHeightsOfAll();
     const ResultsStatistics f = ResultsStatisticsFields(calibration_, heights, current != nullptr);
     ShowCalibrationStatus(f.status);
     return f;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The document's commands on curve files, exports and parameter files.
-#include <algorithm>
 #include <filesystem>
 
+#include "core/ascii_text.h"
 #include "core/curve_params.h"
 #include "document/cquorvel_doc.h"
 #include "files/curve_export.h"
@@ -21,24 +21,9 @@ constexpr const char* kOpenFailed = "Próba otwarcia pliku nie powiodła się";
 constexpr const char* kNoCurves = "Brak krzywej / krzywych";
 constexpr const char* kNoActiveCurve = "Brak krzywej aktywnej";
 
-bool EndsWithIgnoringCase(const std::string& text, const std::string& tail) {
-    if (text.size() < tail.size()) return false;
-    return std::equal(tail.begin(), tail.end(), text.end() - static_cast<long>(tail.size()),
-                      [](char a, char b) {
-                          auto lower = [](char c) {
-                              return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-                          };
-                          return lower(a) == lower(b);
-                      });
-}
-
 bool EndsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() &&
            text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-std::string WithVoltExtension(const std::string& path) {
-    return EndsWithIgnoringCase(path, ".volt") ? path : path + ".volt";
 }
 
 }  // namespace
@@ -136,7 +121,7 @@ bool CQuorvelDoc::CanAppend() {
 }
 
 void CQuorvelDoc::AppendToChosenFile(const std::string& chosenPath) {
-    AppendToVolt(WithVoltExtension(chosenPath), store_.CurrentIndex());
+    AppendToVolt(WithExtension(chosenPath, ".volt"), store_.CurrentIndex());
 }
 
 void CQuorvelDoc::AppendCommand() {
@@ -160,7 +145,7 @@ bool CQuorvelDoc::CanSaveAs() {
 void CQuorvelDoc::SaveAs(const std::string& chosenPath, SaveFormat format) {
     if (store_.ActiveIndices().empty()) return;
     if (format == SaveFormat::Volt) {
-        const std::string path = WithVoltExtension(chosenPath);
+        const std::string path = WithExtension(chosenPath, ".volt");
         if (!CanCreateFile(path)) {
             op_.ShowMessage("Błąd podczas otwierania pliku");
             return;
@@ -175,8 +160,8 @@ void CQuorvelDoc::SaveAs(const std::string& chosenPath, SaveFormat format) {
     std::string path = chosenPath;
     if (format == SaveFormat::Text) {
         if (!EndsWith(path, ".txt") && !EndsWith(path, ".TXT")) path += ".txt";
-    } else if (!EndsWithIgnoringCase(path, ".csv")) {
-        path += ".csv";
+    } else {
+        path = WithExtension(path, ".csv");
     }
     if (!CanCreateFile(path)) return;  // nothing else happens, as the dialog already failed
     const ExportStatus status =

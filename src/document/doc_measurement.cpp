@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The document's measurement commands: Start, Stop, the handling of the analyzer's frames and
 // the end of a measurement with the save question.
-#include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <thread>
 
 #include "analyzer/param_rules.h"
+#include "core/ascii_text.h"
 #include "core/text_codec.h"
 #include "document/cquorvel_doc.h"
 #include "files/volt_append.h"
@@ -17,14 +16,6 @@ namespace {
 
 constexpr const char* kParameterError = "Błąd w parametrach pomiaru";
 constexpr const char* kDisconnected = "Analizator odłączony";
-
-bool EndsWithVolt(const std::string& path) {
-    if (path.size() < 5) return false;
-    std::string tail = path.substr(path.size() - 5);
-    std::transform(tail.begin(), tail.end(), tail.begin(),
-                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-    return tail == ".volt";
-}
 
 // Derives the active set as Start does and creates the measurement curves; false for a set
 // no measurement can run with. typed receives the tp and tw that raw-data mode replaced.
@@ -285,11 +276,8 @@ void CQuorvelDoc::EndMeasurement() {
     m.stoppedAwaitingEnd = false;
     m.finishing = true;
     view_->RequestRepaint();
-    if (op_.AskYesNo("Czy zapisać wynik pomiaru?")) {
-        if (!SaveMeasurement()) m.run.DiscardCurves();
-    } else {
-        m.run.DiscardCurves();
-    }
+    if (op_.AskYesNo("Czy zapisać wynik pomiaru?")) SaveMeasurement();
+    // Saved curves have moved into the store; whatever is still pending is dropped.
     m.run.DiscardCurves();
     m.finishing = false;
     RefreshViews();
@@ -315,10 +303,14 @@ bool CQuorvelDoc::SaveMeasurement() {
             m.measurementName, m.measurementComment};
         const std::optional<Operator::MeasurementSave> form = op_.ChooseMeasurementSave(proposed);
         if (!form) return false;
+        // What was typed is kept whether the form was confirmed or cancelled.
         m.measurementName = Utf8Truncate(form->name, 12);
         m.measurementComment = form->comment;
-        std::string path = form->path;
-        if (!EndsWithVolt(path)) path += ".volt";
+        if (!form->confirmed) {
+            if (!form->path.empty()) files_.lastCurveFile = form->path;
+            return false;
+        }
+        const std::string path = WithExtension(form->path, ".volt");
         files_.lastCurveFile = path;
         const std::string base = m.measurementName.empty() ? "USER" : m.measurementName;
         std::vector<Curve*> curves;

@@ -203,14 +203,8 @@ void CQuorvelDoc::SubtractBackgroundFromActive() {
         return;
     }
     ArmUndo();
-    for (int index : store_.ActiveIndices()) {
-        Curve& curve = *store_.At(index);
-        if (background.backgroundState == background_state::Model) {
-            SubtractBackgroundModel(background, curve, store_.XAxisMode());
-        } else {
-            SubtractStoredBackground(background, curve);
-        }
-    }
+    for (int index : store_.ActiveIndices())
+        SubtractBackground(background, *store_.At(index), store_.XAxisMode());
     RefreshViews();
 }
 
@@ -230,13 +224,8 @@ void CQuorvelDoc::SubtractBackgroundFromInactive() {
     }
     ArmUndo();
     for (int index = 0; index < store_.Count(); ++index) {
-        if (index == store_.CurrentIndex()) continue;
-        Curve& curve = *store_.At(index);
-        if (background.backgroundState == background_state::Model) {
-            SubtractBackgroundModel(background, curve, store_.XAxisMode());
-        } else {
-            SubtractStoredBackground(background, curve);
-        }
+        if (index != store_.CurrentIndex())
+            SubtractBackground(background, *store_.At(index), store_.XAxisMode());
     }
     RefreshViews();
 }

@@ -33,11 +33,13 @@ class Operator {
 
     // --- measurement (doc_measurement.cpp) ---
     // The save form at the end of a measurement: file, curve name (at most 12 characters) and
-    // comment, proposed as given; nullopt when the operator cancels.
+    // comment, proposed as given. The form gives back what was typed whether it was confirmed or
+    // cancelled (the next form proposes it again); nullopt when there is nothing to give back.
     struct MeasurementSave {
         std::string path;
         std::string name;
         std::string comment;
+        bool confirmed = true;
     };
     virtual std::optional<MeasurementSave> ChooseMeasurementSave(const MeasurementSave& proposed) {
         (void)proposed;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <new>
 
+#include "core/ascii_text.h"
 #include "files/file_io.h"
 #include "files/vol_file.h"
 #include "files/volt_file.h"
@@ -11,12 +12,6 @@
 namespace quorvel {
 
 namespace {
-
-std::string Lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return text;
-}
 
 std::string AbsolutePath(const std::string& path) {
     std::error_code error;
@@ -27,7 +22,7 @@ std::string AbsolutePath(const std::string& path) {
 }  // namespace
 
 CurveFileKind CurveFileKindOf(const std::string& path) {
-    const std::string ext = Lower(std::filesystem::path(path).extension().string());
+    const std::string ext = AsciiLower(std::filesystem::path(path).extension().string());
     if (ext == ".volt") return CurveFileKind::Volt;
     if (ext == ".vol") return CurveFileKind::Vol;
     return CurveFileKind::Other;

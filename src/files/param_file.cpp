@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "files/param_file.h"
 
-#include "files/byte_io.h"
+#include "core/ascii_text.h"
+#include "core/byte_io.h"
 #include "files/file_io.h"
 
 namespace quorvel {
@@ -44,13 +45,7 @@ ParamFileStatus ReadParamFile(const std::string& path, int16_t& marker, CurvePar
 }
 
 std::string WithCfgExtension(const std::string& path) {
-    if (path.size() >= 4) {
-        std::string tail = path.substr(path.size() - 4);
-        for (char& c : tail)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-        if (tail == ".cfg") return path;
-    }
-    return path + ".cfg";
+    return WithExtension(path, ".cfg");
 }
 
 }  // namespace quorvel

@@ -3,9 +3,9 @@
 
 #include <memory>
 
+#include "core/byte_io.h"
 #include "core/curve_params.h"
 #include "core/text_codec.h"
-#include "files/byte_io.h"
 
 namespace quorvel {
 

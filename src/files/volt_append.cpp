@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "files/volt_append.h"
 
-#include <cstdio>
-#include <cstring>
 #include <limits>
 #include <new>
 #include <unordered_set>
 #include <vector>
 
+#include "core/byte_io.h"
+#include "core/formatting.h"
 #include "core/text_codec.h"
-#include "files/byte_io.h"
 #include "files/curve_file_index.h"
 #include "files/file_io.h"
 #include "files/volt_file.h"
@@ -57,8 +56,7 @@ bool ChooseName(const Curve& curve, const std::unordered_set<std::string>& taken
         return true;
     }
     for (int n = 0; n < 100; ++n) {
-        char digits[3];
-        std::snprintf(digits, sizeof digits, "%02d", n);
+        const std::string digits = FormatTwoDigits(n);
         const std::string candidate = base + digits;
         if (!taken.contains(FoldCaseCp1250(candidate))) {
             planned.nameBytes = candidate;
@@ -71,10 +69,9 @@ bool ChooseName(const Curve& curve, const std::unordered_set<std::string>& taken
 
 int WriteTemp(SafeFileWriter& writer, const FileBytes& old, const std::vector<Planned>& plan) {
     if (!writer.Open()) return append_code::CannotWriteTemp;
-    const int32_t newCount =
-        bytes::FromLittle(bytes::Load<int32_t>(old.data.get()) + static_cast<int32_t>(plan.size()));
     uint8_t header[4];
-    std::memcpy(header, &newCount, sizeof header);
+    bytes::Store<int32_t>(header,
+                          bytes::Load<int32_t>(old.data.get()) + static_cast<int32_t>(plan.size()));
     if (!writer.Write(header) || !writer.Write(old.Span().subspan(4)))
         return append_code::CannotWriteTemp;
     std::vector<uint8_t> buffer;
@@ -176,19 +173,12 @@ AppendResult AppendVoltCurves(const std::string& path, std::span<Curve* const> c
 bool VerifyVoltFile(const std::string& path) {
     const ReadOnlyFile file(path);
     if (!file.IsOpen()) return false;
-    const int64_t size = file.Size();
-    uint8_t word[4];
-    if (size < 240 || !file.ReadAt(0, word, 4)) return false;
-    const auto count = bytes::Load<int32_t>(word);
-    if (count < 1) return false;
-    int64_t pos = 4;
-    for (int32_t k = 0; k < count; ++k) {
-        if (size - pos < 4 || !file.ReadAt(pos, word, 4)) return false;
-        const auto length = bytes::Load<int32_t>(word);
-        if (length < kMinVoltRecordLength || length > size - pos) return false;
-        pos += length;
-    }
-    return pos == size;
+    return CheckVoltFile(file.Size(), [&file](int64_t offset, int32_t& word) {
+        uint8_t raw[4];
+        if (!file.ReadAt(offset, raw, 4)) return false;
+        word = bytes::Load<int32_t>(raw);
+        return true;
+    });
 }
 
 }  // namespace quorvel

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
+#include "core/byte_io.h"
 #include "core/curve_params.h"
 #include "core/text_codec.h"
-#include "files/byte_io.h"
 
 namespace quorvel {
 
@@ -166,8 +166,7 @@ struct Cursor {
     uint8_t* p;
     template <typename T>
     void Put(T value) {
-        value = bytes::FromLittle(value);
-        std::memcpy(p, &value, sizeof(T));
+        bytes::Store(p, value);
         p += sizeof(T);
     }
     void PutCString(const std::string& text) {
@@ -202,25 +201,43 @@ void AppendVoltRecord(std::vector<uint8_t>& out, const Curve& curve, const std::
     }
 }
 
-int64_t WalkVoltRecords(std::span<const uint8_t> file) {
-    ByteReader reader(file);
-    const auto count = reader.Read<int32_t>();
-    if (!count || *count < 0) return -1;
+int64_t WalkVoltRecords(int64_t size, const VoltWordReader& readWord) {
+    int32_t count = 0;
+    if (size < 4 || !readWord(0, count) || count < 0) return -1;
     int64_t pos = 4;
-    const auto size = static_cast<int64_t>(file.size());
-    for (int32_t k = 0; k < *count; ++k) {
-        if (size - pos < 4) return -1;
-        const auto length = bytes::Load<int32_t>(file.data() + pos);
+    for (int32_t k = 0; k < count; ++k) {
+        int32_t length = 0;
+        if (size - pos < 4 || !readWord(pos, length)) return -1;
         if (length < kMinVoltRecordLength || length > size - pos) return -1;
         pos += length;
     }
     return pos;
 }
 
+bool CheckVoltFile(int64_t size, const VoltWordReader& readWord) {
+    int32_t count = 0;
+    return size >= 240 && readWord(0, count) && count >= 1 &&
+           WalkVoltRecords(size, readWord) == size;
+}
+
+namespace {
+
+// Words of a file in memory; the walk never asks beyond its size.
+VoltWordReader WordsOf(std::span<const uint8_t> file) {
+    return [file](int64_t offset, int32_t& word) {
+        word = bytes::Load<int32_t>(file.data() + offset);
+        return true;
+    };
+}
+
+}  // namespace
+
+int64_t WalkVoltRecords(std::span<const uint8_t> file) {
+    return WalkVoltRecords(static_cast<int64_t>(file.size()), WordsOf(file));
+}
+
 bool CheckVoltBytes(std::span<const uint8_t> file) {
-    if (file.size() < 240) return false;
-    if (bytes::Load<int32_t>(file.data()) < 1) return false;
-    return WalkVoltRecords(file) == static_cast<int64_t>(file.size());
+    return CheckVoltFile(static_cast<int64_t>(file.size()), WordsOf(file));
 }
 
 }  // namespace quorvel

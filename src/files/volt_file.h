@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -49,11 +50,17 @@ int64_t VoltRecordLength(const Curve& curve, const std::string& nameBytes);
 // Appends that record: the curve's count points and, with RawDataFlag, its raw samples.
 void AppendVoltRecord(std::vector<uint8_t>& out, const Curve& curve, const std::string& nameBytes);
 
-// True when bytes form a whole .volt file: at least 240 bytes, recordCount >= 1, and the
-// records walked by their lengths end exactly at the end.
-bool CheckVoltBytes(std::span<const uint8_t> file);
-// Walks recordCount records from offset 4; gives the offset after the last, or -1 when a
-// length is below the minimum or passes the end.
+// Gives the little-endian int32 at offset of a file; false when it cannot be read. The checks
+// below walk a file in memory or on disk through it.
+using VoltWordReader = std::function<bool(int64_t offset, int32_t& word)>;
+
+// Walks recordCount records from offset 4 of a file of size bytes; gives the offset after the
+// last, or -1 when a word cannot be read or a length is below the minimum or passes the end.
+int64_t WalkVoltRecords(int64_t size, const VoltWordReader& readWord);
 int64_t WalkVoltRecords(std::span<const uint8_t> file);
+// True when the file forms a whole .volt file: at least 240 bytes, recordCount >= 1, and the
+// records walked by their lengths end exactly at the end.
+bool CheckVoltFile(int64_t size, const VoltWordReader& readWord);
+bool CheckVoltBytes(std::span<const uint8_t> file);
 
 }  // namespace quorvel

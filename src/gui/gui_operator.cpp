@@ -72,8 +72,8 @@ std::optional<std::string> GuiOperator::ChooseSaveFile(const std::string& filter
 std::optional<Operator::MeasurementSave> GuiOperator::ChooseMeasurementSave(
     const MeasurementSave& proposed) {
     SaveForm form(proposed.path, proposed.name, proposed.comment, parent_);
-    if (form.exec() != QDialog::Accepted) return std::nullopt;
-    return MeasurementSave{form.Path(), form.Name(), form.Comment()};
+    const bool confirmed = form.exec() == QDialog::Accepted;
+    return MeasurementSave{form.Path(), form.Name(), form.Comment(), confirmed};
 }
 
 }  // namespace quorvel

@@ -122,4 +122,12 @@ void SubtractStoredBackground(const BackgroundModel& model, Curve& curve) {
     for (int i = 0; i < n; ++i) curve.SetCurrent(i, curve.GetCurrent(i) - model.backgroundY[i]);
 }
 
+void SubtractBackground(BackgroundModel& model, Curve& curve, int xAxisMode) {
+    if (model.backgroundState == background_state::Model) {
+        SubtractBackgroundModel(model, curve, xAxisMode);
+    } else if (model.backgroundState == background_state::Stored) {
+        SubtractStoredBackground(model, curve);
+    }
+}
+
 }  // namespace quorvel

@@ -59,4 +59,8 @@ void RememberBackground(BackgroundModel& model, const Curve& curve);
 // Subtracts the stored background point by point; points beyond its length stay unchanged.
 void SubtractStoredBackground(const BackgroundModel& model, Curve& curve);
 
+// Subtracts whichever background the model holds (the fitted model or the stored curve);
+// nothing without one.
+void SubtractBackground(BackgroundModel& model, Curve& curve, int xAxisMode);
+
 }  // namespace quorvel

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "core/text_codec.h"
+
 namespace quorvel {
 
 double StudentT(int nu) {
@@ -38,13 +40,6 @@ SampleStats SampleStatistics(std::span<const double> values) {
 
 namespace {
 
-size_t CharCount(const std::string& text) {
-    size_t count = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80) ++count;
-    return count;
-}
-
 std::string NumberField(double value, int width, int precision, bool leftAlign,
                         std::chars_format format) {
     if (!std::isfinite(value)) return PadField("-", width, leftAlign);
@@ -69,7 +64,7 @@ CurrentPrefix PrefixFor(double meanMicroamps) {
 }  // namespace
 
 std::string PadField(const std::string& text, int width, bool leftAlign) {
-    const size_t length = CharCount(text);
+    const size_t length = Utf8Length(text);
     if (width <= 0 || length >= static_cast<size_t>(width)) return text;
     const std::string fill(static_cast<size_t>(width) - length, ' ');
     return leftAlign ? text + fill : fill + text;

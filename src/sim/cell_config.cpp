@@ -82,7 +82,11 @@ std::string Trim(const std::string& s) {
 bool ParseNumber(const std::string& text, double& value) {
     const char* first = text.data();
     const char* last = first + text.size();
-    if (first != last && *first == '+') ++first;
+    // from_chars takes no plus sign; one is allowed before the digits, but not before a minus.
+    if (first != last && *first == '+') {
+        ++first;
+        if (first != last && *first == '-') return false;
+    }
     const auto [ptr, ec] = std::from_chars(first, last, value);
     return ec == std::errc() && ptr == last && std::isfinite(value);
 }

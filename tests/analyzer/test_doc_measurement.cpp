@@ -232,6 +232,25 @@ TEST_F(DocMeasurementTest, StopSendsCommand13AndTheEndFrameFinishes) {
     EXPECT_EQ(doc.Store().PendingCount(), 0);
 }
 
+TEST_F(DocMeasurementTest, CancelledSaveFormKeepsWhatWasTypedForTheNextForm) {
+    const std::string path = (dir / "anulowany.volt").string();
+    ASSERT_TRUE(doc.StartMeasurement());
+    op.answers.push_back(true);
+    op.saves.push_back(Operator::MeasurementSave{path, "Cd", "bez zapisu", false});
+    FeedWholePulseMeasurement(100);
+    EXPECT_EQ(doc.Store().Count(), 0);
+    EXPECT_EQ(doc.Store().PendingCount(), 0);
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    ASSERT_TRUE(doc.StartMeasurement());
+    op.answers.push_back(true);
+    FeedWholePulseMeasurement(100);  // the second form is answered with nothing
+    ASSERT_EQ(op.proposals.size(), 2u);
+    EXPECT_EQ(op.proposals[1].path, path);
+    EXPECT_EQ(op.proposals[1].name, "Cd");
+    EXPECT_EQ(op.proposals[1].comment, "bez zapisu");
+}
+
 TEST_F(DocMeasurementTest, StoppedMeasurementIsSavedWithTheMeasuredPointsOnly) {
     Pulse()[slot::StepOrRate] = 10;  // 20 points planned
     ASSERT_TRUE(doc.StartMeasurement());

@@ -120,5 +120,30 @@ TEST(CliCalibrate, JsonHoldsTheLineItsIntervalsAndTheDetermination) {
     }
 }
 
+TEST(CliCalibrate, UnitIsNamedAsShownOrWithUForMicro) {
+    struct Case {
+        const char* typed;
+        const char* shown;  // empty: refused
+    };
+    const Case cases[] = {
+        {"mM", "mM"},     {"uM", "µM"},     {"µM", "µM"}, {"ug/l", "µg/l"},
+        {"µg/l", "µg/l"}, {"mg/l", "mg/l"}, {"UM", ""},   {"u", ""},
+    };
+    ScratchDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const CliRun run = RunCli(
+            {"calibrate", "--json", "--unit", c.typed, "--standard", "1:2", "--standard", "2:4.1"},
+            dir.Path());
+        if (*c.shown == '\0') {
+            EXPECT_EQ(run.exitCode, 2);
+            EXPECT_NE(run.err.find("Unknown unit"), std::string::npos) << run.err;
+            continue;
+        }
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(ParseJson(run.out).object()["unit"].toString(), QString::fromUtf8(c.shown));
+    }
+}
+
 }  // namespace
 }  // namespace quorvel::test

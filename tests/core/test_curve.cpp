@@ -136,6 +136,7 @@ TEST(CurveParams, ScanRateTableAndUnitCodes) {
     EXPECT_EQ(MsPerPointForScanRate(13), 0);
     EXPECT_EQ(UnitCodeFor(3, electrode::Stationary), 3);
     EXPECT_EQ(UnitCodeFor(1, electrode::Microelectrode), 8);
+    EXPECT_EQ(UnitCodeFor(INT32_MAX, electrode::Microelectrode), -1);  // a damaged file's range
     EXPECT_STREQ(RangeName(8), "500 nA");
 }
 

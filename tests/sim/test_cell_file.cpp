@@ -61,6 +61,7 @@ TEST(CellFile, ErrorsNameTheirLine) {
         {"noise = 0.1\nfoo = 1\n", 2, "unknown key foo"},
         {"noise = abc\n", 1, "not a number"},
         {"noise = 1e400\n", 1, "not a number"},
+        {"zero_charge_potential = +-5\n", 1, "not a number"},
         {"noise = -1\n", 1, "value must lie in"},
         {"adc_offset = 2000\n", 1, "adc_offset"},
         {"adc_offset = 1.5\n", 1, "integer"},

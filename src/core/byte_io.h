@@ -12,8 +12,9 @@
 
 namespace quorvel::bytes {
 
-// Little-endian access to file bytes. The readers take every count from a file through
-// ByteReader, which refuses any read past its end instead of trusting the count.
+// Little-endian access to the bytes of files and of the analyzer's wire format. The file
+// readers take every count from a file through ByteReader, which refuses any read past its end
+// instead of trusting the count.
 
 template <typename T>
 T FromLittle(T value) {
@@ -86,6 +87,13 @@ class ByteReader {
     size_t pos_;
     size_t end_;
 };
+
+// Stores a little-endian value at p; the caller keeps sizeof(T) bytes there.
+template <typename T>
+void Store(uint8_t* p, T value) {
+    value = FromLittle(value);
+    std::memcpy(p, &value, sizeof(T));
+}
 
 // Appends little-endian values to a byte buffer.
 template <typename T>

@@ -125,30 +125,7 @@ void LinearParamDialog::BuildLayout() {
     grid->addWidget(potentialBox, 2, 1, 1, 2);
     grid->addWidget(otherBox, 2, 3);
 
-    pausesButton_ = new QPushButton(QStringLiteral("Przerwy >>"), this);
-    pausesButton_->setObjectName(QStringLiteral("pausesButton"));
-    cgmdeButton_ = new QPushButton(QStringLiteral("CGMDE >>"), this);
-    cgmdeButton_->setObjectName(QStringLiteral("cgmdeButton"));
-    auto* measure = new QPushButton(QStringLiteral("Pomiar"), this);
-    measure->setObjectName(QStringLiteral("measureButton"));
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("okButton"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Anuluj"), this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(pausesButton_);
-    buttons->addWidget(cgmdeButton_);
-    buttons->addStretch();
-    buttons->addWidget(measure);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-
-    connect(pausesButton_, &QPushButton::clicked, this, [this] { OpenPauses(pauseCount_); });
-    connect(cgmdeButton_, &QPushButton::clicked, this, &LinearParamDialog::OpenCgmde);
-    connect(measure, &QPushButton::clicked, this, &LinearParamDialog::Measure);
-    connect(ok, &QPushButton::clicked, this, &LinearParamDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &LinearParamDialog::reject);
+    QHBoxLayout* buttons = BuildButtonRow(pauseCount_);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);

@@ -44,8 +44,6 @@ class LinearParamDialog : public ParamDialogBase {
     QLineEdit* stirTime_;
     QLineEdit* pauseCount_;
     QCheckBox* startOption_;
-    QPushButton* pausesButton_;
-    QPushButton* cgmdeButton_;
 };
 
 }  // namespace quorvel

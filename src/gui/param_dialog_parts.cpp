@@ -4,8 +4,10 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
@@ -204,6 +206,36 @@ void ParamDialogBase::OpenPauses(QLineEdit* pauseCountField) {
 void ParamDialogBase::OpenCgmde() {
     CgmdeDialog dialog(Set(), settings_.dropsBeforeMeasurement, family_, op_, this);
     dialog.exec();
+}
+
+QHBoxLayout* ParamDialogBase::BuildButtonRow(QLineEdit* pauseCountField, QPushButton* extra) {
+    auto button = [this](const char* text, const char* name) {
+        auto* b = new QPushButton(QString::fromUtf8(text), this);
+        b->setObjectName(QString::fromUtf8(name));
+        return b;
+    };
+    pausesButton_ = button("Przerwy >>", "pausesButton");
+    cgmdeButton_ = button("CGMDE >>", "cgmdeButton");
+    QPushButton* measure = button("Pomiar", "measureButton");
+    QPushButton* ok = button("OK", "okButton");
+    ok->setDefault(true);
+    QPushButton* cancel = button("Anuluj", "cancelButton");
+    auto* row = new QHBoxLayout;
+    row->addWidget(pausesButton_);
+    row->addWidget(cgmdeButton_);
+    if (extra != nullptr) row->addWidget(extra);
+    row->addStretch();
+    row->addWidget(measure);
+    row->addWidget(ok);
+    row->addWidget(cancel);
+
+    connect(pausesButton_, &QPushButton::clicked, this,
+            [this, pauseCountField] { OpenPauses(pauseCountField); });
+    connect(cgmdeButton_, &QPushButton::clicked, this, &ParamDialogBase::OpenCgmde);
+    connect(measure, &QPushButton::clicked, this, &ParamDialogBase::Measure);
+    connect(ok, &QPushButton::clicked, this, &ParamDialogBase::accept);
+    connect(cancel, &QPushButton::clicked, this, &ParamDialogBase::reject);
+    return row;
 }
 
 }  // namespace quorvel

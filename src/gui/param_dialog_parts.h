@@ -16,7 +16,9 @@ class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
+class QHBoxLayout;
 class QLineEdit;
+class QPushButton;
 class QRadioButton;
 class QWidget;
 
@@ -107,9 +109,14 @@ class ParamDialogBase : public QDialog {
     // The pause count field must exist before the pauses dialog can be opened.
     void OpenPauses(QLineEdit* pauseCountField);
     void OpenCgmde();
+    // The row "Przerwy >>", "CGMDE >>", [extra], "Pomiar", "OK", "Anuluj", connected; the
+    // pauses button opens the pauses dialog for the count in pauseCountField.
+    QHBoxLayout* BuildButtonRow(QLineEdit* pauseCountField, QPushButton* extra = nullptr);
 
     MeasurementSettings& settings_;
     Operator& op_;
+    QPushButton* pausesButton_ = nullptr;
+    QPushButton* cgmdeButton_ = nullptr;
 
   private:
     int family_;

@@ -133,34 +133,10 @@ void PulseParamDialog::BuildLayout() {
     seriesNotice_->setFrameShape(QFrame::Box);
     grid->addWidget(seriesNotice_, 0, 0, 2, 4);
 
-    pausesButton_ = new QPushButton(QStringLiteral("Przerwy >>"), this);
-    pausesButton_->setObjectName(QStringLiteral("pausesButton"));
-    cgmdeButton_ = new QPushButton(QStringLiteral("CGMDE >>"), this);
-    cgmdeButton_->setObjectName(QStringLiteral("cgmdeButton"));
     auto* advanced = new QPushButton(QStringLiteral("Zaawansowane"), this);
     advanced->setObjectName(QStringLiteral("advancedButton"));
-    auto* measure = new QPushButton(QStringLiteral("Pomiar"), this);
-    measure->setObjectName(QStringLiteral("measureButton"));
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("okButton"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Anuluj"), this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(pausesButton_);
-    buttons->addWidget(cgmdeButton_);
-    buttons->addWidget(advanced);
-    buttons->addStretch();
-    buttons->addWidget(measure);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-
-    connect(pausesButton_, &QPushButton::clicked, this, [this] { OpenPauses(pauseCount_); });
-    connect(cgmdeButton_, &QPushButton::clicked, this, &PulseParamDialog::OpenCgmde);
     connect(advanced, &QPushButton::clicked, this, &PulseParamDialog::OpenAdvanced);
-    connect(measure, &QPushButton::clicked, this, &PulseParamDialog::Measure);
-    connect(ok, &QPushButton::clicked, this, &PulseParamDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &PulseParamDialog::reject);
+    QHBoxLayout* buttons = BuildButtonRow(pauseCount_, advanced);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);

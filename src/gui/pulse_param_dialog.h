@@ -49,8 +49,6 @@ class PulseParamDialog : public ParamDialogBase {
     QLineEdit* averaging_;
     QLineEdit* stirTime_;
     QLineEdit* pauseCount_;
-    QPushButton* pausesButton_;
-    QPushButton* cgmdeButton_;
     QLabel* seriesNotice_;
 };
 

@@ -28,6 +28,17 @@ class View {
     // and repaint at once.
     virtual void ShowPeakMarks() {}
 
+    // --- marker modes (marker_modes.cpp) ---
+    // The prompt of the current marker task for the status bar (empty: none).
+    virtual void ShowPrompt(const std::string& text) { (void)text; }
+    // The mode, the markers or the slider state of MarkerModes changed: the graph redraws them;
+    // after a reset every program cursor is hidden.
+    virtual void MarkersChanged(bool reset) { (void)reset; }
+    // Scale both axes once to the data (the four-marker task ends so).
+    virtual void FitGraph() {}
+    // A two-marker task handed its markers to the document; its result waits in MarkerModes.
+    virtual void MarkerTaskCompleted(int task) { (void)task; }
+
     // --- measurement (doc_measurement.cpp) ---
     // The measurement started (marker mode "measuring": graph clicks ignored) or ended.
     virtual void MeasurementModeChanged(bool measuring) { (void)measuring; }

@@ -22,6 +22,18 @@ void GuiView::ShowPeakMarks() {
     form_.ShowPeakMarks();
 }
 
+void GuiView::ShowPrompt(const std::string& text) {
+    form_.ShowPrompt(QString::fromStdString(text));
+}
+
+void GuiView::MarkersChanged(bool reset) {
+    form_.MarkersChanged(reset);
+}
+
+void GuiView::FitGraph() {
+    form_.FitWholeCurve();
+}
+
 void GuiView::Refresh() {
     form_.Refresh();
     panel_.Update(doc_.Store());
@@ -48,7 +60,7 @@ void GuiView::RequestRepaint() {
 
 void GuiView::MeasurementModeChanged(bool measuring) {
     if (measuring) {
-        form_.Markers().SetMode(marker::ModeMeasuring, 0);
+        form_.Markers().SetMode(marker::ModeMeasuring, marker::TaskNone);
     } else {
         form_.MeasurementEnded();
         form_.Markers().ResetModes();

@@ -34,6 +34,9 @@ class GuiView : public QObject, public View {
     void RefreshMeasurementPoint(int curve, int point) override;
     void RefreshFields() override;
     void ShowPeakMarks() override;
+    void ShowPrompt(const std::string& text) override;
+    void MarkersChanged(bool reset) override;
+    void FitGraph() override;
 
     bool RepaintPending() const { return repaintPending_; }
 

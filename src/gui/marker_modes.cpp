@@ -1,24 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/marker_modes.h"
 
-#include <QString>
-
-#include "core/formatting.h"
-#include "document/cquorvel_doc.h"
+#include "core/curve_store.h"
 #include "gui/graph_control.h"
-#include "gui/mes_form.h"
-#include "gui/mouse_tool_slider.h"
 
 namespace quorvel {
 
-MarkerModes::MarkerModes(CQuorvelDoc& doc, GraphControl& graph, MouseToolSlider& slider,
-                         MesForm& form)
-    : doc_(doc), graph_(graph), slider_(slider), form_(form) {
+MarkerCursors::MarkerCursors(GraphControl& graph) : graph_(graph) {
     CreateCursors();
-    ResetModes();
 }
 
-void MarkerModes::CreateCursors() {
+void MarkerCursors::CreateCursors() {
     graph_.RemoveAllCursors();
     for (int i = 0; i < graph::kProgramCursors; ++i) graph_.AddCursor();
     GraphCursor* pick = CursorAt(marker::PickCursor);
@@ -43,89 +35,69 @@ void MarkerModes::CreateCursors() {
     readout->SetColor(QColor(0, 110, 0));
 }
 
-GraphCursor* MarkerModes::CursorAt(int index) const {
+GraphCursor* MarkerCursors::CursorAt(int index) const {
     return graph_.Cursor(index);
 }
 
-void MarkerModes::ResetModes() {
-    graph_.SetAutoScale(graph::AxisX, false);
-    graph_.SetAutoScale(graph::AxisY, false);
-    form_.UnlockControls();
-    count_ = 0;
-    mode_ = marker::ModeActivate;
-    task_ = 0;
-    graph_.SetDragMode(graph::DragEvents);
-    slider_.SetPointer(1);
-    slider_.setEnabled(true);
-    for (int i = 0; i < graph_.CursorCount(); ++i) {
-        CursorAt(i)->SetActive(false);
-        CursorAt(i)->SetShown(false);
-    }
-    form_.ShowPrompt(QString());
+GraphPlot* MarkerCursors::ActivePlot(const CurveStore& store) const {
+    const Curve* curve = store.At(store.CurrentIndex());
+    if (curve == nullptr || !curve->HasPlot()) return nullptr;
+    return graph_.FindPlotById(curve->PlotId());
 }
 
-void MarkerModes::SetMode(int mode, int task) {
-    ResetModes();
-    mode_ = mode;
-    task_ = task;
-    graph_.SetDragMode(graph::DragEvents);
-    slider_.SetPointer(1);
-    if (mode == marker::ModeMeasuring) {
-        // The growing curve stays in view while it is measured.
-        graph_.SetAutoScale(graph::AxisX, true);
-        graph_.SetAutoScale(graph::AxisY, true);
-        form_.LockControls();
+GraphHit MarkerCursors::Hit(const CurveStore& store, int mode, double x, double y) {
+    GraphHit hit;
+    hit.x = x;
+    hit.y = y;
+    if (GraphPlot* plot = ActivePlot(store)) {
+        hit.point = plot->NearestByX(x);
+        if (hit.point >= 0) hit.pointX = plot->PointX(hit.point);
     }
-}
-
-void MarkerModes::LeftClick(double x, double y) {
-    if (mode_ == marker::ModeMeasuring) return;
-    count_ += 1;
-    clickX_ = x;
-    clickY_ = y;
-    if (mode_ != marker::ModeActivate) return;
-    count_ = 0;
-    CurveStore& store = doc_.Store();
-    if (store.Count() == 0) return;
+    if (mode != marker::ModeActivate || store.Count() == 0) return hit;
     GraphCursor* pick = CursorAt(marker::PickCursor);
     pick->SetActive(true);
-    GraphPlot* plot = pick->MoveToNearest(x, y);
+    const GraphPlot* nearest = pick->MoveToNearest(x, y);
     pick->SetActive(false);
-    if (plot == nullptr) return;
+    if (nearest == nullptr) return hit;
     for (int i = 0; i < store.Count(); ++i) {
         const Curve* curve = store.At(i);
-        if (curve->HasPlot() && curve->PlotId() == plot->Id()) {
-            doc_.Select(i);
-            return;
+        if (curve->HasPlot() && curve->PlotId() == nearest->Id()) hit.curve = i;
+    }
+    return hit;
+}
+
+void MarkerCursors::Show(const MarkerModes& modes, const CurveStore& store, bool reset) {
+    if (reset) {
+        for (int i = 0; i < graph::kProgramCursors; ++i) {
+            CursorAt(i)->SetActive(false);
+            CursorAt(i)->SetShown(false);
+        }
+    }
+    bool any = false;
+    for (int k = 0; k < marker::kMarkers; ++k) any = any || modes.Marker(k).shown;
+    if (any) AttachCursors(store);
+    for (int k = 0; k < marker::kMarkers; ++k) {
+        const MarkerPoint& m = modes.Marker(k);
+        GraphCursor* cursor = CursorAt(marker::Marker1 + k);
+        if (m.shown) cursor->SetX(m.x);
+        cursor->SetActive(m.shown);
+        cursor->SetShown(m.shown);
+    }
+    graph_.Repaint();
+}
+
+void MarkerCursors::FollowReplot() {
+    for (int i = 0; i < graph::kProgramCursors; ++i) {
+        GraphCursor* cursor = CursorAt(i);
+        const GraphPlot* plot = cursor->AttachedPlot();
+        const int index = cursor->PointIndex();
+        if (plot != nullptr && index >= 0 && index < plot->PointCount()) {
+            cursor->SetX(plot->PointX(index));
         }
     }
 }
 
-void MarkerModes::RightClick() {
-    if (mode_ == marker::ModeMeasuring) return;
-    count_ -= 1;
-    if (count_ < 0) ResetModes();
-}
-
-void MarkerModes::MouseMove(double x, double y) {
-    if (mode_ != marker::ModeActivate) return;
-    const CurveStore& store = doc_.Store();
-    const std::string current = FormatCurrent(y, store.UnitCode());
-    switch (store.XAxisMode()) {
-        case 0:
-            form_.SetStatusLine(QString::fromStdString(
-                "Położenie myszy: E = " + FormatPotential(x) + "    I = " + current));
-            break;
-        case 1:
-            form_.SetStatusLine(QString::fromStdString(
-                "Położenie myszy: t = " + FormatMilliseconds(x) + "    I = " + current));
-            break;
-        default:
-            break;
-    }
-}
-
-void MarkerModes::ToggleReadoutCursor() {
+void MarkerCursors::ToggleReadoutCursor(const CurveStore& store) {
     GraphCursor* readout = CursorAt(marker::ReadoutCursor);
     if (readout->IsShown()) {
         readout->SetActive(false);
@@ -134,32 +106,32 @@ void MarkerModes::ToggleReadoutCursor() {
         readout->SetX((graph_.AxisMin(graph::AxisX) + graph_.AxisMax(graph::AxisX)) / 2.0);
         readout->SetActive(true);
         readout->SetShown(true);
-        AttachCursors();
+        AttachCursors(store);
     }
     graph_.Repaint();
 }
 
-bool MarkerModes::ReadoutShown() const {
+bool MarkerCursors::ReadoutShown() const {
     return CursorAt(marker::ReadoutCursor)->IsShown();
 }
-int MarkerModes::ReadoutIndex() const {
+int MarkerCursors::ReadoutIndex() const {
     return CursorAt(marker::ReadoutCursor)->PointIndex();
 }
-double MarkerModes::ReadoutX() const {
+double MarkerCursors::ReadoutX() const {
     return CursorAt(marker::ReadoutCursor)->X();
 }
-double MarkerModes::ReadoutY() const {
+double MarkerCursors::ReadoutY() const {
     return CursorAt(marker::ReadoutCursor)->Y();
 }
 
-void MarkerModes::AttachCursors() {
-    const Curve* curve = doc_.Store().Current();
-    if (curve == nullptr || !curve->HasPlot()) return;
-    GraphPlot* plot = graph_.FindPlotById(curve->PlotId());
-    if (plot == nullptr) return;
-    for (int i = 0; i < graph_.CursorCount(); ++i) {
-        CursorAt(i)->Attach(plot);
-    }
+bool MarkerCursors::AttachCursors(const CurveStore& store) {
+    GraphPlot* plot = ActivePlot(store);
+    if (plot == nullptr) return false;
+    const GraphCursor* readout = CursorAt(marker::ReadoutCursor);
+    const double x = readout->X();
+    const double y = readout->Y();
+    for (int i = 0; i < graph::kProgramCursors; ++i) CursorAt(i)->Attach(plot);
+    return readout->X() != x || readout->Y() != y;
 }
 
 }  // namespace quorvel

@@ -1,73 +1,48 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "document/marker_modes.h"
+
 namespace quorvel {
 
-class CQuorvelDoc;
+class CurveStore;
 class GraphControl;
 class GraphCursor;
-class MesForm;
-class MouseToolSlider;
+class GraphPlot;
 
-namespace marker {
-// Modes of the mouse in the graph.
-inline constexpr int ModeActivate = 1;
-inline constexpr int ModeRelativeHeight = 5;
-inline constexpr int ModeShift = 6;
-inline constexpr int ModeTwoMarkers = 7;
-inline constexpr int ModeFourMarkers = 8;
-inline constexpr int ModeMeasuring = 9;
-
-// The eight program cursors of the graph.
-inline constexpr int PickCursor = 0;
-inline constexpr int HeightCursor = 1;
-inline constexpr int Marker1 = 2;
-inline constexpr int Marker4 = 5;
-inline constexpr int ShiftCursor = 6;
-inline constexpr int ReadoutCursor = 7;
-}  // namespace marker
-
-// The mouse's state machine over the graph. Clicks in the idle mode make the nearest curve the
-// active one; while a measurement runs clicks are ignored and the controls stay locked. The
-// modes that collect markers for the interpretation commands build on the same cursors.
-class MarkerModes {
+// The graph side of the marker modes: the eight program cursors, the mapping of a click to what
+// it hit, and the drawing of the markers the document's MarkerModes holds. Cursors the graph
+// carries beyond the eight (the peak marks) are never touched here.
+class MarkerCursors {
   public:
-    MarkerModes(CQuorvelDoc& doc, GraphControl& graph, MouseToolSlider& slider, MesForm& form);
-    MarkerModes(const MarkerModes&) = delete;
-    MarkerModes& operator=(const MarkerModes&) = delete;
+    explicit MarkerCursors(GraphControl& graph);
+    MarkerCursors(const MarkerCursors&) = delete;
+    MarkerCursors& operator=(const MarkerCursors&) = delete;
 
-    void SetMode(int mode, int task);
-    void ResetModes();
-    int Mode() const { return mode_; }
-    int Task() const { return task_; }
-
-    // Plot-area events in data coordinates.
-    void LeftClick(double x, double y);
-    void RightClick();
-    void MouseMove(double x, double y);
+    // The click in data coordinates as the state machine takes it: the active curve's point
+    // nearest by X and, in the idle mode, the curve nearest on screen.
+    GraphHit Hit(const CurveStore& store, int mode, double x, double y);
+    // Shows the markers of the state machine on the active curve; a reset hides all eight.
+    void Show(const MarkerModes& modes, const CurveStore& store, bool reset);
+    // The cursors keep their point after the curves were drawn again (another X-axis mode).
+    void FollowReplot();
 
     // "Kursor włącz/wyłącz".
-    void ToggleReadoutCursor();
+    void ToggleReadoutCursor(const CurveStore& store);
     bool ReadoutShown() const;
     int ReadoutIndex() const;
     double ReadoutX() const;
     double ReadoutY() const;
-    // With a single active curve whose plot exists, all eight cursors sit on that plot.
-    void AttachCursors();
+    // With a single active curve whose plot exists, the eight cursors sit on that plot; true
+    // when the readout cursor moved on screen.
+    bool AttachCursors(const CurveStore& store);
 
   private:
     GraphCursor* CursorAt(int index) const;
+    GraphPlot* ActivePlot(const CurveStore& store) const;
     void CreateCursors();
 
-    CQuorvelDoc& doc_;
     GraphControl& graph_;
-    MouseToolSlider& slider_;
-    MesForm& form_;
-    int mode_ = marker::ModeActivate;
-    int task_ = 0;
-    int count_ = 0;
-    double clickX_ = 0.0;
-    double clickY_ = 0.0;
 };
 
 }  // namespace quorvel

@@ -88,7 +88,8 @@ MesForm::MesForm(CQuorvelDoc& doc, QWidget* parent)
     connect(buttons_[2], &QPushButton::clicked, this, [this] { doc_.DeleteAll(); });
     connect(buttons_[3], &QPushButton::clicked, this, [this] { doc_.DeleteInactive(); });
     connect(buttons_[4], &QPushButton::clicked, this, [this] { FitWholeCurve(); });
-    connect(buttons_[5], &QPushButton::clicked, this, [this] { markers_->ToggleReadoutCursor(); });
+    connect(buttons_[5], &QPushButton::clicked, this,
+            [this] { cursors_->ToggleReadoutCursor(doc_.Store()); });
     connect(curveList_, &QListWidget::itemSelectionChanged, this, &MesForm::OnListSelection);
     connect(curveList_, &QListWidget::itemDoubleClicked, this, [this] { OnListSelection(); });
     connect(slider_, &MouseToolSlider::ValueChanged, this, &MesForm::OnSlider);
@@ -99,7 +100,9 @@ MesForm::MesForm(CQuorvelDoc& doc, QWidget* parent)
     connect(readoutTimer_, &QTimer::timeout, this, &MesForm::OnReadoutTimer);
 
     // The slider is ready at once, so the marker modes can take over the graph right away.
-    markers_ = std::make_unique<MarkerModes>(doc_, *graph_, *slider_, *this);
+    cursors_ = std::make_unique<MarkerCursors>(*graph_);
+    markers_ = std::make_unique<MarkerModes>(doc_);
+    MarkersChanged(true);
     graph_->SetAxisCaption(graph::AxisX, Text(AxisCaption(0)));
     LayOut(width(), height());
 }
@@ -224,6 +227,7 @@ void MesForm::Refresh() {
     }
     curveCount_->setText(QStringLiteral(" Krzywych: %1").arg(store.Count()));
     RefreshBackground(mode);
+    cursors_->FollowReplot();
     // Peak labels stay only until the first refresh after the search.
     if (doc_.Processing().peakMarks) {
         for (int i = graph::kProgramCursors; i < graph_->CursorCount(); ++i) {
@@ -237,10 +241,16 @@ void MesForm::Refresh() {
     graph_->ResumeRedraw();
     graph_->Repaint();
     refreshing_ = false;
-    if (fitPending_) {
-        fitPending_ = false;
-        FitWholeCurve();
-    }
+}
+
+void MesForm::MarkersChanged(bool reset) {
+    if (!markers_) return;
+    graph_->SetAutoScale(graph::AxisX, markers_->AutoScale());
+    graph_->SetAutoScale(graph::AxisY, markers_->AutoScale());
+    graph_->SetDragMode(graph::DragEvents);
+    slider_->SetPointer(1);
+    slider_->setEnabled(markers_->SliderEnabled() && !controlsLocked_);
+    cursors_->Show(*markers_, doc_.Store(), reset);
 }
 
 void MesForm::RefreshOverlay(int mode) {
@@ -387,9 +397,17 @@ void MesForm::ShowPeakMarks() {
     const Qt::Alignment alignments[] = {Qt::AlignRight | Qt::AlignBottom,
                                         Qt::AlignLeft | Qt::AlignBottom,
                                         Qt::AlignLeft | Qt::AlignTop};
+    // In the time mode the marks stand on the searched curve's points at their times.
+    const Curve* searched = doc_.Store().Current();
+    const GraphPlot* plot = searched != nullptr && searched->HasPlot()
+                                ? graph_->FindPlotById(searched->PlotId())
+                                : nullptr;
+    const bool byPoint = doc_.Store().XAxisMode() == 1 && plot != nullptr;
     int cursor = graph::kProgramCursors;
     int annotation = 0;
     for (const Extremum& e : doc_.Processing().peaks) {
+        const double x =
+            byPoint && e.index < plot->PointCount() ? plot->PointX(e.index) : e.potential;
         const unsigned rgb = e.maximum ? kPeakMaximumColour : kPeakMinimumColour;
         const QColor color((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
         while (graph_->CursorCount() <= cursor) graph_->AddCursor();
@@ -398,7 +416,7 @@ void MesForm::ShowPeakMarks() {
         mark->SetCrosshair(graph::CrosshairNone);
         mark->SetSymbol(graph::SymbolPlus);
         mark->SetColor(color);
-        mark->SetX(e.potential);
+        mark->SetX(x);
         mark->SetY(e.current);
         mark->SetShown(true);
         const std::vector<std::string> captions = PeakCaptions(e, unitCode);
@@ -408,7 +426,7 @@ void MesForm::ShowPeakMarks() {
             label->SetText(Text(captions[k]));
             label->SetColor(color);
             label->SetAlignment(alignments[k]);
-            label->SetPosition(e.potential, e.current);
+            label->SetPosition(x, e.current);
             label->SetShown(true);
         }
     }
@@ -431,8 +449,10 @@ void MesForm::AxisModeChanged(int mode, const QString& caption) {
     graph_->SetAxisCaption(graph::AxisX, caption);
     SetXAxisInverted(xInverted_);
     Q_EMIT AxisModeShown(mode);
-    // The document refreshes the views next; the whole view follows that replot.
-    fitPending_ = true;
+    // The curves already in the store are drawn in the new mode now, not at the next refresh
+    // (a measurement switches to the time mode and refreshes only when it ends).
+    Refresh();
+    FitWholeCurve();
 }
 
 void MesForm::LoadFiles(const QStringList& paths) {
@@ -474,7 +494,7 @@ void MesForm::OnListSelection() {
 
 void MesForm::OnSlider(int value) {
     if (value == graph::DragEvents) {
-        markers_->SetMode(marker::ModeActivate, 0);
+        markers_->SetMode(marker::ModeActivate, marker::TaskNone);
         return;
     }
     SetStatusLine(QString());
@@ -485,7 +505,7 @@ void MesForm::OnMouseDown(int button, int, double x, double y) {
     if (button == graph::ButtonRight) {
         markers_->RightClick();
     } else {
-        markers_->LeftClick(x, y);
+        markers_->LeftClick(cursors_->Hit(doc_.Store(), markers_->Mode(), x, y));
     }
 }
 
@@ -504,9 +524,10 @@ void MesForm::OnKeyUp(int key) {
 void MesForm::OnReadoutTimer() {
     if (MeasurementRunning()) return;
     CurveStore& store = doc_.Store();
-    if (markers_->ReadoutShown() && store.Current() != nullptr) {
-        markers_->AttachCursors();
-        const double x = markers_->ReadoutX();
+    if (cursors_->ReadoutShown() && store.Current() != nullptr) {
+        // A readout that moved with the curves under it is drawn at once.
+        if (cursors_->AttachCursors(store)) graph_->Repaint();
+        const double x = cursors_->ReadoutX();
         switch (store.XAxisMode()) {
             case 0:
                 SetReadout(readoutE_, "  E = " + FormatPotential(x));
@@ -518,8 +539,8 @@ void MesForm::OnReadoutTimer() {
                 SetReadout(readoutE_, "");
                 break;
         }
-        SetReadout(readoutI_, "  I = " + FormatCurrent(markers_->ReadoutY(), store.UnitCode()));
-        SetReadout(readoutNr_, "  Nr = " + std::to_string(markers_->ReadoutIndex()));
+        SetReadout(readoutI_, "  I = " + FormatCurrent(cursors_->ReadoutY(), store.UnitCode()));
+        SetReadout(readoutNr_, "  Nr = " + std::to_string(cursors_->ReadoutIndex()));
         return;
     }
     if (measurementEnded_) {

@@ -19,6 +19,7 @@ namespace quorvel {
 class CQuorvelDoc;
 class GraphControl;
 class GraphPlot;
+class MarkerCursors;
 class MarkerModes;
 class MouseToolSlider;
 
@@ -58,7 +59,10 @@ class MesForm : public QWidget, public PlotOwner {
     // next refresh.
     void ShowPeakMarks();
     void CopyGraphToClipboard();
-    // Caption, menu check marks and a whole view of the curves in the new mode.
+    // The marker modes changed: slider, drag behaviour, auto-scaling and the markers follow.
+    void MarkersChanged(bool reset);
+    // Caption, menu check marks and every curve and cursor drawn at once in the new mode, seen
+    // whole.
     void AxisModeChanged(int mode, const QString& caption);
     // Loads each file as if opened, then refreshes and shows the curves whole.
     void LoadFiles(const QStringList& paths);
@@ -71,6 +75,7 @@ class MesForm : public QWidget, public PlotOwner {
 
     GraphControl& Graph() { return *graph_; }
     MarkerModes& Markers() { return *markers_; }
+    MarkerCursors& Cursors() { return *cursors_; }
     MouseToolSlider& Slider() { return *slider_; }
     QListWidget* CurveList() const { return curveList_; }
     QLabel* ReadoutNr() const { return readoutNr_; }
@@ -121,13 +126,13 @@ class MesForm : public QWidget, public PlotOwner {
     QLabel* statusLine_;
     QLabel* curveCount_;
     QTimer* readoutTimer_;
+    std::unique_ptr<MarkerCursors> cursors_;
     std::unique_ptr<MarkerModes> markers_;
     std::function<bool()> isRunning_;
     QColor inactiveColour_{0, 0, 255};
     QColor activeColour_{255, 0, 0};
     bool controlsLocked_ = false;
     bool xInverted_ = false;
-    bool fitPending_ = false;
     bool measurementEnded_ = false;
     bool refreshing_ = false;
 };

@@ -1,0 +1,214 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The marker modes as the operator drives them with clicks: counts, prompts, the lock, the
+// right-click rules and the document calls when a task is complete.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/curve_params.h"
+#include "document/cquorvel_doc.h"
+#include "document/marker_modes.h"
+#include "document/scripted_operator.h"
+
+namespace quorvel {
+namespace {
+
+class MarkerView : public View {
+  public:
+    void ShowPrompt(const std::string& text) override { prompts.push_back(text); }
+    void LockControls(bool locked) override { this->locked = locked; }
+    void SetStatusText(const std::string& text) override { status = text; }
+    void MarkerTaskCompleted(int task) override { completed.push_back(task); }
+    void FitGraph() override { ++fits; }
+    std::vector<std::string> prompts;
+    std::vector<int> completed;
+    std::string status;
+    bool locked = false;
+    int fits = 0;
+};
+
+class MarkerModesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        doc.SetView(&view);
+        // Two curves of 60 points, potential -600 + 10 i mV, time 5 i ms, a peak over 20..40.
+        for (int c = 0; c < 2; ++c) {
+            Curve& curve = *doc.Store().At(doc.Store().AddNew(61));
+            for (int i = 0; i < 60; ++i) {
+                curve.AddPoint(5.0 * i, -600.0 + 10.0 * i,
+                               1.0 + 0.01 * i + (i > 20 && i < 40 ? 3.0 : 0.0) + c);
+            }
+            curve.SetParam(slot::PointCount, 60);
+        }
+        doc.Store().SelectCurve(0);
+    }
+    // A click on point i of the active curve, as the graph maps it in the potential mode.
+    static GraphHit At(int i, int curve = -1) {
+        GraphHit hit;
+        hit.x = -600.0 + 10.0 * i + 1.0;
+        hit.y = 2.0;
+        hit.point = i;
+        hit.pointX = -600.0 + 10.0 * i;
+        hit.curve = curve;
+        return hit;
+    }
+
+    test::ScriptedOperator op;
+    CQuorvelDoc doc{op};
+    MarkerView view;
+    MarkerModes modes{doc};
+};
+
+TEST_F(MarkerModesTest, IdleClickActivatesTheHitCurveAndEmptyStoreIgnoresIt) {
+    modes.LeftClick(At(5, 1));
+    EXPECT_EQ(doc.Store().CurrentIndex(), 1);
+    EXPECT_EQ(modes.Count(), 0);
+    modes.LeftClick(At(5, -1));  // nothing near the click
+    EXPECT_EQ(doc.Store().CurrentIndex(), 1);
+
+    op.answers.push_back(true);  // "delete all?"
+    doc.DeleteAll();
+    ASSERT_EQ(doc.Store().Count(), 0);
+    modes.LeftClick(At(5, 0));
+    EXPECT_EQ(doc.Store().Count(), 0);
+    EXPECT_EQ(modes.Mode(), marker::ModeActivate);
+}
+
+TEST_F(MarkerModesTest, TaskPromptsAndLockLastUntilReset) {
+    struct Case {
+        int mode;
+        int task;
+        const char* start;
+        bool slider;
+    };
+    const Case cases[] = {
+        {marker::ModeFourMarkers, marker::TaskBackground, "GENERACJA TŁA: ", false},
+        {marker::ModeTwoMarkers, marker::TaskCalibrationData, "DANE DO KALIBRACJI: ", false},
+        {marker::ModeTwoMarkers, marker::TaskPeakAnalysis, "ANALIZA PIKU/FALI: ", false},
+        {marker::ModeTwoMarkers, marker::TaskRegression, "ANALIZA REGRESJI: ", false},
+        {marker::ModeShift, marker::TaskShift, "PRZESUWANIE KRZYWEJ: ", true},
+        {marker::ModeRelativeHeight, marker::TaskRelativeHeight, "WYSOKOŚĆ WZGLĘDNA: ", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        modes.SetMode(c.mode, c.task);
+        EXPECT_EQ(modes.Prompt().rfind(c.start, 0), 0u);
+        EXPECT_EQ(view.prompts.back(), modes.Prompt());
+        EXPECT_TRUE(modes.Locked());
+        EXPECT_TRUE(view.locked);
+        EXPECT_EQ(modes.SliderEnabled(), c.slider);
+        modes.ResetModes();
+        EXPECT_FALSE(view.locked);
+        EXPECT_EQ(view.prompts.back(), "");
+        EXPECT_EQ(modes.Mode(), marker::ModeActivate);
+    }
+}
+
+TEST_F(MarkerModesTest, MeasuringIgnoresClicksAndStaysLocked) {
+    modes.SetMode(marker::ModeMeasuring, marker::TaskNone);
+    EXPECT_TRUE(view.locked);
+    EXPECT_TRUE(modes.AutoScale());
+    modes.LeftClick(At(3, 1));
+    modes.RightClick();
+    EXPECT_EQ(modes.Mode(), marker::ModeMeasuring);
+    EXPECT_EQ(doc.Store().CurrentIndex(), 0);
+    EXPECT_TRUE(view.prompts.empty() || view.prompts.back().empty());
+}
+
+TEST_F(MarkerModesTest, TwoMarkersInEitherOrderGiveTheLeftOneFirst) {
+    modes.SetMode(marker::ModeTwoMarkers, marker::TaskCalibrationData);
+    modes.LeftClick(At(45));
+    modes.LeftClick(At(12));
+    EXPECT_EQ(view.status, "Kursor 1: -150.0 mV     Kursor 2: -480.0 mV     ");
+    EXPECT_EQ(modes.Marker(1).point, 12);
+    modes.LeftClick(At(30));
+    EXPECT_EQ(doc.GetCalibration().markerFrom, 12);
+    EXPECT_EQ(doc.GetCalibration().markerTo, 45);
+    EXPECT_EQ(view.completed, std::vector<int>{marker::TaskCalibrationData});
+    ASSERT_TRUE(modes.CalibrationRows().has_value());
+    EXPECT_EQ(modes.Mode(), marker::ModeActivate);
+    EXPECT_FALSE(view.locked);
+    EXPECT_FALSE(modes.Marker(0).shown);
+
+    // Peak analysis gets the same ordered range.
+    modes.SetMode(marker::ModeTwoMarkers, marker::TaskPeakAnalysis);
+    modes.LeftClick(At(40));
+    modes.LeftClick(At(20));
+    modes.LeftClick(At(1));
+    ASSERT_TRUE(modes.PeakFields().has_value());
+    EXPECT_EQ(doc.GetCalibration().markerFrom, 20);
+    EXPECT_EQ(doc.GetCalibration().markerTo, 40);
+    EXPECT_EQ(modes.PeakFields()->mean, doc.PeakStatistics(20, 40).mean);
+    EXPECT_EQ(modes.PeakFields()->count, doc.PeakStatistics(20, 40).count);
+}
+
+TEST_F(MarkerModesTest, RightClicksTakeMarkersBackAndEndTheMode) {
+    modes.SetMode(marker::ModeTwoMarkers, marker::TaskRegression);
+    modes.LeftClick(At(10));
+    modes.LeftClick(At(20));
+    modes.RightClick();
+    EXPECT_TRUE(modes.Marker(0).shown);
+    EXPECT_FALSE(modes.Marker(1).shown);
+    EXPECT_EQ(view.status, "Kursor 1: -500.0 mV     ");
+    modes.LeftClick(At(30));  // the second marker again, not the completion
+    EXPECT_TRUE(view.completed.empty());
+    EXPECT_EQ(modes.Marker(1).point, 30);
+    modes.RightClick();
+    modes.RightClick();
+    EXPECT_FALSE(modes.Marker(0).shown);
+    EXPECT_EQ(modes.Mode(), marker::ModeTwoMarkers);
+    modes.RightClick();  // below zero: back to idle
+    EXPECT_EQ(modes.Mode(), marker::ModeActivate);
+    EXPECT_FALSE(view.locked);
+}
+
+TEST_F(MarkerModesTest, FourMarkersGenerateSubtractAndRightClickKeepsTheMarkers) {
+    modes.SetMode(marker::ModeFourMarkers, marker::TaskBackground);
+    for (int i : {0, 15, 50, 59}) modes.LeftClick(At(i));
+    EXPECT_FALSE(doc.Processing().background.backgroundShown);
+    modes.LeftClick(At(5));
+    EXPECT_TRUE(doc.Processing().background.backgroundShown);
+
+    // A right click after the fifth removes the background but keeps all four markers.
+    modes.RightClick();
+    EXPECT_FALSE(doc.Processing().background.backgroundShown);
+    for (int k = 0; k < marker::kMarkers; ++k) EXPECT_TRUE(modes.Marker(k).shown);
+    modes.LeftClick(At(5));
+    EXPECT_TRUE(doc.Processing().background.backgroundShown);
+
+    modes.LeftClick(At(5));
+    const Curve& first = *doc.Store().At(0);
+    EXPECT_NEAR(first.GetCurrent(10), 0.0, 1e-9);
+    EXPECT_NEAR(first.GetCurrent(30), 3.0, 1e-9);
+    EXPECT_EQ(doc.Store().At(1)->GetCurrent(30), 5.3);  // only the active curve
+    EXPECT_EQ(view.fits, 1);
+    EXPECT_EQ(modes.Mode(), marker::ModeActivate);
+    EXPECT_FALSE(view.locked);
+}
+
+TEST_F(MarkerModesTest, MarkerAndMouseTextsFollowTheAxisMode) {
+    modes.SetMode(marker::ModeTwoMarkers, marker::TaskPeakAnalysis);
+    doc.Store().SetXAxisMode(1);
+    GraphHit hit = At(7);
+    hit.pointX = 35.0;
+    modes.LeftClick(hit);
+    EXPECT_EQ(view.status, "Kursor 1: 35 ms     ");
+    doc.Store().SetXAxisMode(2);
+    EXPECT_EQ(modes.MarkerText(), "");
+
+    modes.ResetModes();
+    doc.Store().SetXAxisMode(0);
+    modes.MouseMove(-120.04, 1.5);
+    EXPECT_EQ(view.status.rfind("Położenie myszy: E = -120.0 mV    I = ", 0), 0u);
+    doc.Store().SetXAxisMode(1);
+    modes.MouseMove(35.9, 1.5);
+    EXPECT_EQ(view.status.rfind("Położenie myszy: t = 35 ms    I = ", 0), 0u);
+    view.status = "kept";
+    doc.Store().SetXAxisMode(2);
+    modes.MouseMove(3, 1.5);
+    EXPECT_EQ(view.status, "kept");
+}
+
+}  // namespace
+}  // namespace quorvel

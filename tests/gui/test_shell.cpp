@@ -19,6 +19,7 @@
 #include "document/cquorvel_doc.h"
 #include "document/scripted_operator.h"
 #include "gui/graph_control.h"
+#include "gui/gui_view.h"
 #include "gui/icons.h"
 #include "gui/main_window.h"
 #include "gui/marker_modes.h"
@@ -78,6 +79,8 @@ class ShellTest : public QObject {
     void exitAsksAndNoKeepsRunning();
     void interpretationCommandsChangeTheCurves();
     void peakSearchMarksUntilTheNextRefresh();
+    void peakMarksStayWhileTheReadoutRuns();
+    void axisChangeRedrawsCurvesAndCursorsAtOnce();
 
   private:
     MesForm& Form() { return window->Form(); }
@@ -427,6 +430,67 @@ void ShellTest::peakSearchMarksUntilTheNextRefresh() {
     for (int i = graph::kProgramCursors; i < graph.CursorCount(); ++i)
         QVERIFY(!graph.Cursor(i)->IsShown());
     QVERIFY(!doc->Processing().peakMarks);
+}
+
+void ShellTest::peakMarksStayWhileTheReadoutRuns() {
+    // The peak of the search fixture, seen against time: every mark stands at its own point.
+    auto curve = MakeCurve("pik", 101, -500, 10, 0.0, 0.0);
+    for (int j = 0; j < 101; ++j)
+        curve->SetCurrent(j, 0.5 + 2.0 * std::exp(-0.5 * std::pow((j - 50) / 6.0, 2)));
+    AddCurve(std::move(curve));
+    doc->Select(0);
+    window->Action(cmd::AxisTime)->trigger();
+    window->Action(cmd::PeakSearch)->trigger();
+    const auto& peaks = doc->Processing().peaks;
+    QCOMPARE(peaks.size(), size_t(3));
+
+    Form().Button(5)->click();
+    QTRY_VERIFY(Form().ReadoutNr()->text().startsWith(QStringLiteral("  Nr = ")));
+    QTest::qWait(4 * GuiView::kRepaintPeriodMs);  // the readout timer runs a few times
+    GraphControl& graph = Form().Graph();
+    const Curve& c = *doc->Store().At(0);
+    for (size_t k = 0; k < peaks.size(); ++k) {
+        GraphCursor* mark = graph.Cursor(graph::kProgramCursors + static_cast<int>(k));
+        QVERIFY(mark->IsShown());
+        QCOMPARE(mark->AttachedPlot(), nullptr);
+        QCOMPARE(mark->X(), c.GetTime(peaks[k].index));
+        QCOMPARE(mark->Y(), peaks[k].current);
+    }
+    QVERIFY(graph.Cursor(marker::ReadoutCursor)->IsShown());
+}
+
+void ShellTest::axisChangeRedrawsCurvesAndCursorsAtOnce() {
+    AddCurve(MakeCurve("a", 10, -500, 10, 1.0, 0.1));
+    auto raw = MakeCurve("raw", 10, -450, 10, 2.0, 0.1);
+    raw->PrepareRaw(40, 1.0);
+    for (int s = 0; s < 40; ++s) raw->AddRaw(static_cast<float>(s) * 0.5f);
+    AddCurve(std::move(raw));
+    doc->Select(1);
+    Form().FitWholeCurve();
+    GraphControl& graph = Form().Graph();
+
+    // A measurement with Ep = Ek switches to the time mode and refreshes only at its end; the
+    // curves already loaded follow the caption at once.
+    doc->Store().SetXAxisMode(1);
+    doc->GetView().AxisModeChanged(1, AxisCaption(1));
+    QCOMPARE(graph.AxisCaption(graph::AxisX), QStringLiteral("Czas / ms"));
+    QCOMPARE(PlotOf(Form(), *doc->Store().At(0))->PointX(3), 40.0);
+    doc->SetAxisMode(0);
+
+    // The readout cursor keeps its point through the sample mode and back, without waiting for
+    // the readout timer.
+    Form().Button(5)->click();
+    QTRY_VERIFY(Form().ReadoutNr()->text().startsWith(QStringLiteral("  Nr = ")));
+    GraphCursor* readout = graph.Cursor(marker::ReadoutCursor);
+    const int index = readout->PointIndex();
+    QVERIFY(index > 0);
+    window->Action(cmd::AxisSample)->trigger();
+    QTest::qWait(3 * GuiView::kRepaintPeriodMs);
+    window->Action(cmd::AxisPotential)->trigger();
+    const GraphPlot* plot = PlotOf(Form(), *doc->Store().At(1));
+    QCOMPARE(readout->PointIndex(), index);
+    QCOMPARE(readout->X(), plot->PointX(index));
+    QCOMPARE(readout->Y(), plot->PointY(index));
 }
 
 QTEST_MAIN(ShellTest)

@@ -6,6 +6,13 @@
 
 namespace quorvel {
 
+// What the X axis of the graph and of the exports shows.
+namespace x_axis {
+inline constexpr int Potential = 0;  // mV
+inline constexpr int Time = 1;       // ms from the start of the curve
+inline constexpr int Sample = 2;     // raw sample number
+}  // namespace x_axis
+
 // The 64 measurement parameter slots of a curve; the parameter sets and the wire use the same
 // numbering.
 inline constexpr int kSlotCount = 64;

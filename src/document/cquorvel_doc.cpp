@@ -106,9 +106,9 @@ void CQuorvelDoc::Rename(const std::string& name, const std::string& comment) {
 
 std::string AxisCaption(int mode) {
     switch (mode) {
-        case 1:
+        case x_axis::Time:
             return "Czas / ms";
-        case 2:
+        case x_axis::Sample:
             return "Numer próbki";
         default:
             return "Potencjał / mV";
@@ -116,7 +116,7 @@ std::string AxisCaption(int mode) {
 }
 
 void CQuorvelDoc::SetAxisMode(int mode) {
-    if (mode < 0 || mode > 2) return;
+    if (mode < x_axis::Potential || mode > x_axis::Sample) return;
     store_.SetXAxisMode(mode);
     view_->AxisModeChanged(mode, AxisCaption(mode));
     RefreshViews();

@@ -246,7 +246,7 @@ bool CQuorvelDoc::CopyCurveParameters(CurveParams& pulseSet, CurveParams& linear
     }
     if (curve->GetParam(slot::Technique) == technique::LinearSweep) {
         linearSet = curve->Params();
-        if (linearSet[slot::SweepMode] == 2) linearSet[slot::Averaging] = 0;
+        if (linearSet[slot::SweepMode] == sweep::Multicyclic) linearSet[slot::Averaging] = 0;
     } else {
         pulseSet = curve->Params();
     }

@@ -186,8 +186,8 @@ bool CQuorvelDoc::StartMeasurement() {
     view_->MeasurementModeChanged(true);
     view_->LockControls(true);
     if (fam == family::Pulse && s.pulse[slot::StartPotential] == s.pulse[slot::EndPotential]) {
-        store_.SetXAxisMode(1);
-        view_->AxisModeChanged(1, AxisCaption(1));
+        store_.SetXAxisMode(x_axis::Time);
+        view_->AxisModeChanged(x_axis::Time, AxisCaption(x_axis::Time));
     }
 
     m.run.Begin();

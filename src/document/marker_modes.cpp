@@ -239,11 +239,11 @@ void MarkerModes::MouseMove(double x, double y) {
     const CurveStore& store = doc_.Store();
     const std::string current = FormatCurrent(y, store.UnitCode());
     switch (store.XAxisMode()) {
-        case 0:
+        case x_axis::Potential:
             doc_.GetView().SetStatusText("Położenie myszy: E = " + FormatPotential(x) +
                                          "    I = " + current);
             break;
-        case 1:
+        case x_axis::Time:
             doc_.GetView().SetStatusText("Położenie myszy: t = " + FormatMilliseconds(x) +
                                          "    I = " + current);
             break;
@@ -254,13 +254,14 @@ void MarkerModes::MouseMove(double x, double y) {
 
 std::string MarkerModes::MarkerText() const {
     const int axisMode = doc_.Store().XAxisMode();
-    if (axisMode != 0 && axisMode != 1) return "";
+    if (axisMode != x_axis::Potential && axisMode != x_axis::Time) return "";
     std::string text;
     for (int k = 0; k < marker::kMarkers; ++k) {
         const MarkerPoint& m = markers_[static_cast<size_t>(k)];
         if (!m.shown) continue;
         text += "Kursor " + std::to_string(k + 1) + ": " +
-                (axisMode == 0 ? FormatPotential(m.x) : FormatMilliseconds(m.x)) + "     ";
+                (axisMode == x_axis::Potential ? FormatPotential(m.x) : FormatMilliseconds(m.x)) +
+                "     ";
     }
     return text;
 }

@@ -44,8 +44,8 @@ void AppendCsvLines(std::string& out, const Curve& curve, int xAxisMode, int uni
     const int n = curve.GetParam(slot::PointCount);
     for (int k = 0; k < n; ++k) {
         if (k > 0) out += ',';
-        out += xAxisMode == 0 ? FormatPotentialNumber(curve.GetPotential(k))
-                              : FormatTime(curve.GetTime(k));
+        out += xAxisMode == x_axis::Potential ? FormatPotentialNumber(curve.GetPotential(k))
+                                              : FormatTime(curve.GetTime(k));
     }
     out += "\r\n";
     for (int k = 0; k < n; ++k) {

@@ -154,12 +154,12 @@ void MesForm::PlotCurve(GraphPlot& plot, const Curve& curve, int mode) const {
     const std::span<const double> current(points.current.data(),
                                           std::min(count, points.current.size()));
     switch (mode) {
-        case 1:
+        case x_axis::Time:
             plot.PlotXY(
                 std::span<const double>(points.time.data(), std::min(count, points.time.size())),
                 current);
             break;
-        case 2:
+        case x_axis::Sample:
             if (curve.GetRawCount() > 0) {
                 plot.PlotY(std::span<const float>(
                     points.raw.data(),
@@ -194,7 +194,8 @@ void MesForm::Refresh() {
     CurveStore& store = doc_.Store();
     const int mode = store.XAxisMode();
     // Without raw samples a curve has nothing to show in sample-number mode.
-    if (mode == 2 && store.Current() != nullptr && store.Current()->GetRawCount() == 0) {
+    if (mode == x_axis::Sample && store.Current() != nullptr &&
+        store.Current()->GetRawCount() == 0) {
         store.SelectCurve(CurveStore::NoCurve);
     }
     const int active = store.CurrentIndex();
@@ -283,14 +284,14 @@ void MesForm::RefreshBackground(int mode) {
     plot->SetPickable(false);
     plot->SetColor(QColor(128, 0, 128));
     plot->SetLineCode(graph::LineBackground);
-    if (mode == 2) return;
+    if (mode == x_axis::Sample) return;
     // One generated value per point of the active curve.
     const CurvePoints& points = curve->Points();
     size_t n = std::min(background.backgroundY.size(), static_cast<size_t>(curve->GetCount()));
     if (background.backgroundLength > 0) {
         n = std::min(n, static_cast<size_t>(background.backgroundLength));
     }
-    const std::vector<double>& x = mode == 1 ? points.time : points.potential;
+    const std::vector<double>& x = mode == x_axis::Time ? points.time : points.potential;
     n = std::min(n, x.size());
     plot->PlotXY(std::span<const double>(x.data(), n),
                  std::span<const double>(background.backgroundY.data(), n));
@@ -320,14 +321,14 @@ void MesForm::ShowProgress(int curveIndex, int pointIndex) {
     const int unitCode =
         UnitCodeFor(curve->GetParam(slot::CurrentRange), curve->GetParam(slot::Electrode));
     SetReadout(readoutI_, "  I = " + FormatCurrent(curve->GetCurrent(pointIndex), unitCode));
-    if (mode == 0) {
+    if (mode == x_axis::Potential) {
         SetReadout(readoutE_, "  E = " + FormatPotential(curve->GetPotential(pointIndex)));
     } else {
         SetReadout(readoutE_,
                    "  t = " + FormatTwoDigits(static_cast<int32_t>(curve->GetTime(pointIndex))));
     }
     const int averaging = curve->GetParam(slot::Averaging);
-    if (curve->GetParam(slot::SweepMode) != 2 && averaging > 1) {
+    if (curve->GetParam(slot::SweepMode) != sweep::Multicyclic && averaging > 1) {
         const int divisor = curve->GetParam(slot::Technique) == technique::LinearSweep
                                 ? MsPerPointForScanRate(curve->GetParam(slot::StepOrRate))
                                 : curve->GetParam(slot::PulseTime);
@@ -387,7 +388,8 @@ void MesForm::UnlockControls() {
 
 void MesForm::SetXAxisInverted(bool inverted) {
     xInverted_ = inverted;
-    graph_->SetAxisReversed(graph::AxisX, doc_.Store().XAxisMode() == 0 && inverted);
+    graph_->SetAxisReversed(graph::AxisX,
+                            doc_.Store().XAxisMode() == x_axis::Potential && inverted);
 }
 
 void MesForm::ShowPeakMarks() {
@@ -402,7 +404,7 @@ void MesForm::ShowPeakMarks() {
     const GraphPlot* plot = searched != nullptr && searched->HasPlot()
                                 ? graph_->FindPlotById(searched->PlotId())
                                 : nullptr;
-    const bool byPoint = doc_.Store().XAxisMode() == 1 && plot != nullptr;
+    const bool byPoint = doc_.Store().XAxisMode() == x_axis::Time && plot != nullptr;
     int cursor = graph::kProgramCursors;
     int annotation = 0;
     for (const Extremum& e : doc_.Processing().peaks) {
@@ -529,10 +531,10 @@ void MesForm::OnReadoutTimer() {
         if (cursors_->AttachCursors(store)) graph_->Repaint();
         const double x = cursors_->ReadoutX();
         switch (store.XAxisMode()) {
-            case 0:
+            case x_axis::Potential:
                 SetReadout(readoutE_, "  E = " + FormatPotential(x));
                 break;
-            case 1:
+            case x_axis::Time:
                 SetReadout(readoutE_, " t = " + FormatMilliseconds(x));
                 break;
             default:

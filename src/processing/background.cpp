@@ -37,7 +37,7 @@ double BackgroundModel::EvaluateModel(double x) const {
 
 double ModelStep(const Curve& curve, int xAxisMode) {
     const int pointCount = curve.GetParam(slot::PointCount);
-    const int divisor = xAxisMode == 0 ? pointCount : pointCount - 1;
+    const int divisor = xAxisMode == x_axis::Potential ? pointCount : pointCount - 1;
     if (divisor <= 0) return 0.0;
     return (static_cast<double>(curve.GetParam(slot::XRangeEnd)) -
             curve.GetParam(slot::XRangeStart)) /

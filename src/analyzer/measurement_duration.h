@@ -29,6 +29,6 @@ int64_t LongestSilenceMs(std::span<const Curve* const> curves);
 int64_t MeasurementBoundMs(std::span<const Curve* const> curves);
 
 inline constexpr int64_t kSilenceMarginMs = 10000;
-inline constexpr int64_t kBoundMarginMs = 30000;
+inline constexpr int64_t kBoundMarginMs = 10000;
 
 }  // namespace quorvel

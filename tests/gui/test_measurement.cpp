@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <functional>
 #include <memory>
 
 #include "document/cquorvel_doc.h"
@@ -33,8 +34,13 @@ class SavingOperator : public test::ScriptedOperator {
         ++saveForms;
         return MeasurementSave{path, "probka", "z testu"};
     }
+    bool AskYesNo(const std::string& text, const std::string& caption = "") override {
+        if (atQuestion) atQuestion();
+        return ScriptedOperator::AskYesNo(text, caption);
+    }
     std::string path;
     int saveForms = 0;
+    std::function<void()> atQuestion;
 };
 
 constexpr int kPoints = 100;
@@ -84,6 +90,16 @@ void MeasurementTest::measurementFromMenuGrowsLiveAndIsStored() {
     GraphControl& graph = form.Graph();
 
     op.answers = {true};  // "Czy zapisać wynik pomiaru?"
+    // What the operator sees when asked: the whole curve and its last point in the fields.
+    int drawnAtQuestion = -1;
+    QString readoutAtQuestion;
+    op.atQuestion = [&] {
+        Curve* curve = doc.Store().PendingAt(0);
+        GraphPlot* plot =
+            curve != nullptr && curve->HasPlot() ? graph.FindPlotById(curve->PlotId()) : nullptr;
+        drawnAtQuestion = plot != nullptr ? plot->PointCount() : 0;
+        readoutAtQuestion = form.ReadoutNr()->text();
+    };
     window.Action(cmd::Start)->trigger();
     QVERIFY2(doc.IsMeasuring(), op.messages.empty() ? "" : op.messages.front().c_str());
 
@@ -116,6 +132,8 @@ void MeasurementTest::measurementFromMenuGrowsLiveAndIsStored() {
     QTRY_COMPARE_WITH_TIMEOUT(doc.Store().Count(), 1, 20000);
     QCOMPARE(op.questions.back(), std::string("Czy zapisać wynik pomiaru?"));
     QCOMPARE(op.saveForms, 1);
+    QCOMPARE(drawnAtQuestion, kPoints);
+    QVERIFY(readoutAtQuestion.contains(QStringLiteral("PNr = %1").arg(kPoints - 1)));
     QVERIFY(!doc.IsMeasuring());
     const Curve& stored = *doc.Store().At(0);
     QCOMPARE(stored.GetName(), std::string("probka"));

@@ -93,10 +93,11 @@ void GuiView::RefreshFields() {
 }
 
 void GuiView::OnRepaintTimer() {
-    // The timer may fire late while the window is busy; the document is told the real time.
+    // The document is told the real time, but one late tick after the thread was held up counts
+    // at most a second, so bytes that waited meanwhile are read before silence is judged.
     const qint64 elapsed = sinceTick_.restart();
     RepaintGraph();
-    doc_.MeasurementTick(static_cast<int>(std::min<qint64>(elapsed, 60000)));
+    doc_.MeasurementTick(static_cast<int>(std::min<qint64>(elapsed, 1000)));
 }
 
 void GuiView::RepaintGraph() {

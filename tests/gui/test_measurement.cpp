@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
@@ -61,6 +62,7 @@ class MeasurementTest : public QObject {
     void cleanupTestCase() { server.reset(); }
 
     void measurementFromMenuGrowsLiveAndIsStored();
+    void silentAnalyzerUnlocksTheWindow();
 
   private:
     std::unique_ptr<sim::SimServerThread> server;
@@ -156,6 +158,33 @@ void MeasurementTest::measurementFromMenuGrowsLiveAndIsStored() {
     QTRY_COMPARE_WITH_TIMEOUT(doc.Store().PendingCount(), 0, 5000);
     QCOMPARE(doc.Store().Count(), 1);
     QCOMPARE(op.saveForms, 1);
+    doc.SetAnalyzerTransport(nullptr);
+}
+
+void MeasurementTest::silentAnalyzerUnlocksTheWindow() {
+    // Takes the connection and the parameters and never sends a frame.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    SavingOperator op;
+    CQuorvelDoc doc(op);
+    QtTcpTransport transport;
+    doc.SetAnalyzerTransport(&transport);
+    doc.SetAnalyzerAddress("127.0.0.1", silent.serverPort());
+    doc.MeasurementParams().pulse[slot::StepOrRate] = 10;
+    MainWindow window(doc);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    window.Action(cmd::Start)->trigger();
+    QVERIFY(doc.IsMeasuring());
+    QVERIFY(!window.Action(cmd::Start)->isEnabled());
+    // The wait before the first point and the margin pass; then the window is free again.
+    QTRY_VERIFY_WITH_TIMEOUT(!doc.IsMeasuring(), 20000);
+    QCOMPARE(op.messages, std::vector<std::string>{"Analizator odłączony"});
+    QCOMPARE(window.Form().StatusLineText(), QStringLiteral("Analizator odłączony"));
+    QVERIFY(window.Action(cmd::Start)->isEnabled());
+    QVERIFY(window.Form().CurveList()->isEnabled());
+    QVERIFY(op.questions.empty());  // nothing was measured
     doc.SetAnalyzerTransport(nullptr);
 }
 

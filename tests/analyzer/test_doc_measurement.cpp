@@ -279,6 +279,12 @@ TEST_F(DocMeasurementTest, CancelledSaveFormKeepsTheCurvesUnsavedAndWhatWasTyped
     ASSERT_EQ(reread.Count(), 2);
     EXPECT_NEAR(reread.At(1)->GetCurrent(3), doc.Store().At(1)->GetCurrent(3), 1e-12);
     EXPECT_EQ(doc.Store().At(0)->GetFileName(), later);
+    // So does "Zapisz jako" of the active one.
+    const std::string single = (dir / "jedna.volt").string();
+    doc.SaveAs(single, SaveFormat::Volt);
+    CurveStore one;
+    ASSERT_EQ(LoadCurveFile(single, 0, false, one).status, LoadResult::Status::Done);
+    EXPECT_EQ(one.Count(), 1);
     doc.Undo();
     EXPECT_EQ(doc.Store().Count(), 1);
 }

@@ -31,14 +31,17 @@ class MeasureOperator : public ConsoleOperator {
     explicit MeasureOperator(MeasurementSave save)
         : ConsoleOperator(true), save_(std::move(save)) {}
     std::optional<MeasurementSave> ChooseMeasurementSave(const MeasurementSave&) override {
-        if (used_) return std::nullopt;
-        used_ = true;
+        ++forms_;
+        if (forms_ > 1) return std::nullopt;
         return save_;
     }
+    // The document keeps cancelled curves unsaved in its store; for the command that is a
+    // failure.
+    bool WriteFailed() const { return forms_ > 1; }
 
   private:
     MeasurementSave save_;
-    bool used_ = false;
+    int forms_ = 0;
 };
 
 // Progress on standard error instead of a graph; every point counts as drawn at once.
@@ -207,6 +210,9 @@ int RunMeasure(const QStringList& args) {
                          "it, nothing saved.\n",
                          static_cast<long long>(*timeoutMs / 1000));
             doc.StopMeasurement();
+        } else if (op.WriteFailed()) {
+            std::fprintf(stderr, "The curves could not be written to %s; nothing saved.\n",
+                         parser.value("out").toUtf8().constData());
         } else if (doc.Store().Count() > 0) {
             std::fprintf(stderr, "%d curve(s) saved to %s\n", doc.Store().Count(),
                          doc.Store().At(0)->GetFileName().c_str());

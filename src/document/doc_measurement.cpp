@@ -313,12 +313,12 @@ void CQuorvelDoc::EndMeasurement() {
     m.run.ClearRedrawPending();
     m.stoppedAwaitingEnd = false;
     m.finishing = true;
+    // A measurement that never measured a point has nothing to keep and nothing to ask about.
     const int shown = LastMeasuredCurve(m.run);
     if (shown >= 0) {
         // The operator judges the whole curve: the points that came since the last coalesced
         // repaint are drawn before the question.
         view_->DrawMeasurementNow(shown, m.run.CurveAt(shown)->GetCount() - 1);
-        // A measurement that never measured a point has nothing to keep.
         if (op_.AskYesNo("Czy zapisać wynik pomiaru?") && !SaveMeasurement()) {
             KeepMeasurementCurves();
         }

@@ -373,7 +373,7 @@ TEST_F(E2eTest, HeadlessMeasureCommandSavesTheCurves) {
     EXPECT_EQ(c.GetCount(), 20);
 }
 
-TEST_F(E2eTest, HeadlessMeasureRefusesARangeTheElectrodeDoesNotHave) {
+TEST_F(E2eTest, HeadlessMeasureFailsOnARangeTheElectrodeLacksOrAnUnwritableFile) {
     sim::SimServerThread server(FastQuiet());
     const quint16 port = server.Start();
     ASSERT_NE(port, 0);
@@ -402,6 +402,16 @@ TEST_F(E2eTest, HeadlessMeasureRefusesARangeTheElectrodeDoesNotHave) {
     }
     EXPECT_FALSE(std::filesystem::exists(out));
     EXPECT_EQ(server.MeasurementsStarted(), 0);
+
+    // A file that cannot be written is a failure too, though the curves were measured.
+    QProcess cli;
+    cli.start(QUORVEL_CLI_PATH, {"measure", "--analyzer", QString("127.0.0.1:%1").arg(port),
+                                 "--pulse", "--set", "StepOrRate=10", "--out",
+                                 QString::fromStdString((dir / "brak" / "x.volt").string())});
+    ASSERT_TRUE(cli.waitForFinished(30000));
+    EXPECT_NE(cli.exitCode(), 0);
+    EXPECT_TRUE(cli.readAllStandardError().contains("nothing saved"));
+    EXPECT_EQ(server.MeasurementsStarted(), 1);
 }
 
 TEST_F(E2eTest, HeadlessMeasureGivesUpOnASilentAnalyzer) {

@@ -136,6 +136,14 @@ int RangeButtonFor(int storedRange, bool micro) {
     return std::clamp(storedRange, 0, count - 1);
 }
 
+int RangeCountFor(int electrodeCode) {
+    return electrodeCode >= electrode::Microelectrode ? kMicroRangeCount : kNormalRangeCount;
+}
+
+bool ElectrodeHasRange(int electrodeCode, int currentRange) {
+    return currentRange >= 0 && currentRange < RangeCountFor(electrodeCode);
+}
+
 int StoredRange(int checkedButton) {
     return checkedButton < 0 ? 0 : checkedButton;
 }

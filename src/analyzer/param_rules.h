@@ -84,6 +84,10 @@ int StoredElectrode(const ElectrodeButtons& buttons);
 int RangeButtonFor(int storedRange, bool micro);
 inline constexpr int kNormalRangeCount = 7;
 inline constexpr int kMicroRangeCount = 4;
+// How many current ranges an electrode offers: the microelectrodes and the array have the
+// short list (a range beyond it has no conversion factor and would measure zeros).
+int RangeCountFor(int electrodeCode);
+bool ElectrodeHasRange(int electrodeCode, int currentRange);
 // CurrentRange stored from the checked button (-1: none checked, stored as 0).
 int StoredRange(int checkedButton);
 

@@ -10,7 +10,10 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "analyzer/measurement_duration.h"
+#include "analyzer/param_rules.h"
 #include "analyzer/slot_names.h"
 #include "cli/cli_command.h"
 #include "document/cquorvel_doc.h"
@@ -28,14 +31,17 @@ class MeasureOperator : public ConsoleOperator {
     explicit MeasureOperator(MeasurementSave save)
         : ConsoleOperator(true), save_(std::move(save)) {}
     std::optional<MeasurementSave> ChooseMeasurementSave(const MeasurementSave&) override {
-        if (used_) return std::nullopt;
-        used_ = true;
+        ++forms_;
+        if (forms_ > 1) return std::nullopt;
         return save_;
     }
+    // The document keeps cancelled curves unsaved in its store; for the command that is a
+    // failure.
+    bool WriteFailed() const { return forms_ > 1; }
 
   private:
     MeasurementSave save_;
-    bool used_ = false;
+    int forms_ = 0;
 };
 
 // Progress on standard error instead of a graph; every point counts as drawn at once.
@@ -65,6 +71,20 @@ class ProgressView : public View {
     int points_ = 0;
 };
 
+// The ranges of the set's electrode, or an empty text when the set's range is one of them.
+std::string RangeRefusal(const CurveParams& set) {
+    const int e = set[slot::Electrode];
+    const int range = set[slot::CurrentRange];
+    if (ElectrodeHasRange(e, range)) return {};
+    std::string text = "CurrentRange " + std::to_string(range) + " is not a range of electrode " +
+                       std::to_string(e) + "; its ranges are:";
+    for (int r = 0; r < RangeCountFor(e); ++r) {
+        text +=
+            (r == 0 ? " " : ", ") + std::to_string(r) + " (" + RangeName(UnitCodeFor(r, e)) + ")";
+    }
+    return text;
+}
+
 bool ApplySet(const QString& assignment, CurveParams& set, QString& error) {
     const int eq = assignment.indexOf('=');
     if (eq <= 0) {
@@ -93,7 +113,10 @@ int RunMeasure(const QStringList& args) {
         {"out", "Curve file to append the curves to.", "FILE.volt"},
         {"name", "Curve name (at most 12 characters).", "N"},
         {"comment", "Curve comment.", "C"},
-        {"timeout", "Give up after this many seconds (default: no limit).", "S"},
+        {"timeout",
+         "Give up after this many seconds (default: the measurement's own length, half of it "
+         "again and 10 s).",
+         "S"},
     });
     if (const auto end = ParseCommandLine(parser, args)) return *end;
     if (parser.isSet("pulse") == parser.isSet("linear")) {
@@ -141,9 +164,27 @@ int RunMeasure(const QStringList& args) {
         if (!ApplySet(assignment, set, error)) return UsageError(parser, error);
     }
 
+    // A range the electrode does not have would be measured and saved as zero currents.
+    if (const std::string refusal = RangeRefusal(set); !refusal.empty()) {
+        std::fprintf(stderr, "%s\n", refusal.c_str());
+        return kExitFailure;
+    }
+    std::optional<int64_t> timeoutMs;
+    if (parser.isSet("timeout")) {
+        const std::optional<int> seconds = ToInt(parser.value("timeout"));
+        if (!seconds || *seconds <= 0) return UsageError(parser, "--timeout expects seconds > 0.");
+        timeoutMs = int64_t{*seconds} * 1000;
+    }
+
     int status = kExitFailure;
     if (doc.StartMeasurement()) {
-        const int timeoutMs = parser.isSet("timeout") ? parser.value("timeout").toInt() * 1000 : 0;
+        if (!timeoutMs) {
+            // Without a bound a silent analyzer would keep the command waiting for ever.
+            std::vector<const Curve*> curves;
+            MeasurementRun& run = doc.Measurement().run;
+            for (int k = 0; k < run.CurveCount(); ++k) curves.push_back(run.CurveAt(k));
+            timeoutMs = MeasurementBoundMs(curves);
+        }
         QElapsedTimer clock;
         clock.start();
         QEventLoop loop;
@@ -156,7 +197,7 @@ int RunMeasure(const QStringList& args) {
                 std::fprintf(stderr, "Analizator odłączony\n");
                 loop.quit();
             }
-            if (timeoutMs > 0 && clock.elapsed() > timeoutMs) {
+            if (clock.elapsed() > *timeoutMs) {
                 timedOut = true;
                 loop.quit();
             }
@@ -164,10 +205,15 @@ int RunMeasure(const QStringList& args) {
         poll.start(20);
         loop.exec();
         if (timedOut && doc.IsMeasuring()) {
-            std::fprintf(stderr, "Timed out; stopping the measurement.\n");
+            std::fprintf(stderr,
+                         "No end of the measurement from the analyzer within %lld s; stopping "
+                         "it, nothing saved.\n",
+                         static_cast<long long>(*timeoutMs / 1000));
             doc.StopMeasurement();
-        }
-        if (doc.Store().Count() > 0) {
+        } else if (op.WriteFailed()) {
+            std::fprintf(stderr, "The curves could not be written to %s; nothing saved.\n",
+                         parser.value("out").toUtf8().constData());
+        } else if (doc.Store().Count() > 0) {
             std::fprintf(stderr, "%d curve(s) saved to %s\n", doc.Store().Count(),
                          doc.Store().At(0)->GetFileName().c_str());
             status = kExitOk;

@@ -118,6 +118,10 @@ class CQuorvelDoc {
     bool IsMeasuring();
     // The view drew the point it was asked to refresh; the next completed point asks again.
     void MeasurementRepainted();
+    // Called by the view's repaint timer with the milliseconds since its last call: a running
+    // measurement that has heard nothing from the analyzer for longer than it can explain is
+    // ended as disconnected, keeping what it measured.
+    void MeasurementTick(int elapsedMs);
     // Called by the link and the run (MeasurementEvents).
     void HandleMeasurementFrame(const uint8_t* frame);
     void HandleLinkError(const std::string& message);
@@ -241,6 +245,8 @@ class CQuorvelDoc {
     std::vector<double> MarkerHeightsOfAll() const;
     void EndMeasurement();
     bool SaveMeasurement();
+    void NameMeasurementCurves();
+    void KeepMeasurementCurves();
     void LeaveMeasuringMode();
 };
 

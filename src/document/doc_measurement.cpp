@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The document's measurement commands: Start, Stop, the handling of the analyzer's frames and
 // the end of a measurement with the save question.
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
+#include "analyzer/measurement_duration.h"
 #include "analyzer/param_rules.h"
 #include "core/ascii_text.h"
 #include "core/text_codec.h"
 #include "document/cquorvel_doc.h"
 #include "files/volt_append.h"
+#include "processing/averaging.h"
 
 namespace quorvel {
 
@@ -16,6 +19,20 @@ namespace {
 
 constexpr const char* kParameterError = "Błąd w parametrach pomiaru";
 constexpr const char* kDisconnected = "Analizator odłączony";
+
+std::vector<const Curve*> MeasurementCurves(MeasurementRun& run) {
+    std::vector<const Curve*> curves;
+    for (int k = 0; k < run.CurveCount(); ++k) curves.push_back(run.CurveAt(k));
+    return curves;
+}
+
+// The last measurement curve holding a measured point; -1 when none does.
+int LastMeasuredCurve(MeasurementRun& run) {
+    for (int k = run.CurveCount() - 1; k >= 0; --k) {
+        if (run.CurveAt(k)->GetCount() > 0) return k;
+    }
+    return -1;
+}
 
 // Derives the active set as Start does and creates the measurement curves; false for a set
 // no measurement can run with. typed receives the tp and tw that raw-data mode replaced.
@@ -204,6 +221,8 @@ bool CQuorvelDoc::StartMeasurement() {
         return false;
     }
     if (typed.changed) m.run.RestoreTypedTimes(typed.pulseTime, typed.waitTime);
+    m.silentMs = 0;
+    m.silenceLimitMs = LongestSilenceMs(MeasurementCurves(m.run));
     view_->RefreshFields();
     return true;
 }
@@ -225,6 +244,24 @@ void CQuorvelDoc::StopMeasurement() {
     view_->RefreshFields();
 }
 
+void CQuorvelDoc::MeasurementTick(int elapsedMs) {
+    MeasurementState& m = Measurement();
+    if (!m.run.IsRunning()) {
+        m.silentMs = 0;
+        return;
+    }
+    m.silentMs += std::max(0, elapsedMs);
+    if (m.silentMs <= m.silenceLimitMs) return;
+    // The analyzer went silent for longer than any wait of the measurement: it is gone. What it
+    // measured goes to the save question as after a stop, and the controls are free again.
+    m.run.SetRunning(false);
+    m.link->Disconnect();
+    LeaveMeasuringMode();
+    op_.ShowMessage(kDisconnected);
+    EndMeasurement();
+    view_->SetStatusText(kDisconnected);
+}
+
 void CQuorvelDoc::LeaveMeasuringMode() {
     view_->MeasurementModeChanged(false);
     view_->LockControls(false);
@@ -234,6 +271,7 @@ void CQuorvelDoc::LeaveMeasuringMode() {
 
 void CQuorvelDoc::HandleMeasurementFrame(const uint8_t* frame) {
     MeasurementState& m = Measurement();
+    m.silentMs = 0;
     // Frames that come while the end sequence asks, or with no measurement at all, have
     // nothing to go to.
     if (m.finishing || m.run.CurveCount() == 0) return;
@@ -275,9 +313,17 @@ void CQuorvelDoc::EndMeasurement() {
     m.run.ClearRedrawPending();
     m.stoppedAwaitingEnd = false;
     m.finishing = true;
-    view_->RequestRepaint();
-    if (op_.AskYesNo("Czy zapisać wynik pomiaru?")) SaveMeasurement();
-    // Saved curves have moved into the store; whatever is still pending is dropped.
+    // A measurement that never measured a point has nothing to keep and nothing to ask about.
+    const int shown = LastMeasuredCurve(m.run);
+    if (shown >= 0) {
+        // The operator judges the whole curve: the points that came since the last coalesced
+        // repaint are drawn before the question.
+        view_->DrawMeasurementNow(shown, m.run.CurveAt(shown)->GetCount() - 1);
+        if (op_.AskYesNo("Czy zapisać wynik pomiaru?") && !SaveMeasurement()) {
+            KeepMeasurementCurves();
+        }
+    }
+    // Saved or kept curves have moved into the store; whatever is still pending is dropped.
     m.run.DiscardCurves();
     m.finishing = false;
     RefreshViews();
@@ -286,9 +332,9 @@ void CQuorvelDoc::EndMeasurement() {
     LeaveMeasuringMode();
 }
 
-// Names, stamps and appends the measurement curves to the chosen file, then moves them into the
-// store; asks again while writing fails. False when the operator cancels.
-bool CQuorvelDoc::SaveMeasurement() {
+// Stamps the measurement curves and names them from the save form's name; a stopped
+// measurement's curves keep only the points they measured.
+void CQuorvelDoc::NameMeasurementCurves() {
     MeasurementState& m = Measurement();
     MeasurementRun& run = m.run;
     const CurveParams& first = run.CurveAt(0)->Params();
@@ -297,46 +343,72 @@ bool CQuorvelDoc::SaveMeasurement() {
     const std::vector<int> channels = ActiveChannels(first[slot::ChannelMask]);
     const int count = run.CurveCount();
     const bool cyclicPulse = !linear && first[slot::SweepMode] == sweep::Cyclic;
+    const std::string base = m.measurementName.empty() ? "USER" : m.measurementName;
+    for (int k = 0; k < count; ++k) {
+        Curve* c = run.CurveAt(k);
+        const bool ret = linear ? (k % 2 == 1) : (cyclicPulse && k >= count / 2);
+        std::string name = base;
+        if (multi && !channels.empty()) {
+            const int channel = channels[static_cast<size_t>(k) % channels.size()];
+            name = m.settings.channelNames[static_cast<size_t>(channel)] + ":" + base;
+        }
+        c->StampDateTime();
+        // The record must say how many points it holds, or the file could not be read back.
+        if (c->GetCount() < c->GetParam(slot::PointCount))
+            c->SetParam(slot::PointCount, c->GetCount());
+        c->SetName(ret ? "r" + name : name);
+        c->SetComment(m.measurementComment);
+    }
+}
+
+// Moves the measured curves into the store, the last one active; curves without a point stay
+// pending and are dropped with the rest.
+void CQuorvelDoc::KeepMeasurementCurves() {
+    ArmUndo();
+    int last = CurveStore::NoCurve;
+    for (int i = 0; i < store_.PendingCount();) {
+        if (store_.PendingAt(i)->GetCount() > 0) {
+            last = store_.AddExisting(store_.DetachPending(i));
+        } else {
+            ++i;
+        }
+    }
+    store_.SelectCurve(last);
+}
+
+// Names, stamps and appends the measured curves to the chosen file, then moves them into the
+// store; asks again while writing fails. False when the operator cancels: the curves are then
+// named as typed, marked as not saved in a file and still pending.
+bool CQuorvelDoc::SaveMeasurement() {
+    MeasurementState& m = Measurement();
+    MeasurementRun& run = m.run;
     while (true) {
         Operator::MeasurementSave proposed{
             m.defaultCurveFile.empty() ? files_.lastCurveFile : m.defaultCurveFile,
             m.measurementName, m.measurementComment};
         const std::optional<Operator::MeasurementSave> form = op_.ChooseMeasurementSave(proposed);
-        if (!form) return false;
-        // What was typed is kept whether the form was confirmed or cancelled.
-        m.measurementName = Utf8Truncate(form->name, 12);
-        m.measurementComment = form->comment;
-        if (!form->confirmed) {
-            if (!form->path.empty()) files_.lastCurveFile = form->path;
+        if (form) {
+            // What was typed is kept whether the form was confirmed or cancelled.
+            m.measurementName = Utf8Truncate(form->name, 12);
+            m.measurementComment = form->comment;
+        }
+        if (!form || !form->confirmed) {
+            if (form && !form->path.empty()) files_.lastCurveFile = form->path;
+            NameMeasurementCurves();
+            for (int k = 0; k < run.CurveCount(); ++k)
+                run.CurveAt(k)->SetFileName(kNotSavedFileName);
             return false;
         }
         const std::string path = WithExtension(form->path, ".volt");
         files_.lastCurveFile = path;
-        const std::string base = m.measurementName.empty() ? "USER" : m.measurementName;
+        NameMeasurementCurves();
         std::vector<Curve*> curves;
-        for (int k = 0; k < count; ++k) {
-            Curve* c = run.CurveAt(k);
-            const bool ret = linear ? (k % 2 == 1) : (cyclicPulse && k >= count / 2);
-            std::string name = base;
-            if (multi && !channels.empty()) {
-                const int channel = channels[static_cast<size_t>(k) % channels.size()];
-                name = m.settings.channelNames[static_cast<size_t>(channel)] + ":" + base;
-            }
-            c->StampDateTime();
-            // A stopped measurement keeps only the points it measured; the record must say so,
-            // or the file would hold a curve that cannot be read back.
-            if (c->GetCount() < c->GetParam(slot::PointCount))
-                c->SetParam(slot::PointCount, c->GetCount());
-            c->SetName(ret ? "r" + name : name);
-            c->SetComment(m.measurementComment);
-            curves.push_back(c);
+        for (int k = 0; k < run.CurveCount(); ++k) {
+            if (run.CurveAt(k)->GetCount() > 0) curves.push_back(run.CurveAt(k));
         }
         // The files' append reports a failure itself; the form then opens again.
         if (AppendCurves(path, curves) != append_code::Ok) continue;
-        ArmUndo();
-        int last = CurveStore::NoCurve;
-        while (store_.PendingCount() > 0) last = store_.AddExisting(store_.DetachPending(0));
-        store_.SelectCurve(last);
+        KeepMeasurementCurves();
         return true;
     }
 }

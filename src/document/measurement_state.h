@@ -4,6 +4,7 @@
 // What the document keeps for measuring: the parameter sets and settings, the analyzer link and
 // the run, and the values of the save form at the end of a measurement.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,6 +62,10 @@ struct MeasurementState {
     std::vector<int16_t> program;
     // Set while the end sequence asks and saves, so frames arriving meanwhile are not used.
     bool finishing = false;
+    // Milliseconds of the running measurement since the last frame, and how many it can
+    // explain (set at Start from its parameters).
+    int64_t silentMs = 0;
+    int64_t silenceLimitMs = 0;
     // A stopped measurement whose end frame has not come yet still holds the measurement list.
     bool stoppedAwaitingEnd = false;
     // The save form's values: proposed at the next end of a measurement (the file proposed is

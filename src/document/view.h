@@ -54,6 +54,13 @@ class View {
         (void)curve;
         (void)point;
     }
+    // The measurement ended: draw every point measured so far, show point `point` of
+    // measurement curve `curve` in the progress fields and repaint the graph at once, before
+    // the save question is shown.
+    virtual void DrawMeasurementNow(int curve, int point) {
+        (void)curve;
+        (void)point;
+    }
     // The progress fields (status of the run, pulse number, point) changed.
     virtual void RefreshFields() {}
 };

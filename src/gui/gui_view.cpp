@@ -3,6 +3,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 #include "analyzer/parameter_set.h"
 #include "document/cquorvel_doc.h"
 #include "gui/graph_control.h"
@@ -16,6 +18,7 @@ GuiView::GuiView(CQuorvelDoc& doc, MesForm& form, CQvVideoParam& panel, QObject*
     : QObject(parent), doc_(doc), form_(form), panel_(panel), repaintTimer_(new QTimer(this)) {
     connect(repaintTimer_, &QTimer::timeout, this, &GuiView::OnRepaintTimer);
     repaintTimer_->start(kRepaintPeriodMs);
+    sinceTick_.start();
 }
 
 void GuiView::ShowPeakMarks() {
@@ -91,11 +94,25 @@ void GuiView::RefreshMeasurementPoint(int curve, int point) {
     repaintPending_ = true;
 }
 
+void GuiView::DrawMeasurementNow(int curve, int point) {
+    form_.ShowProgress(curve, point);
+    repaintPending_ = true;
+    RepaintGraph();
+}
+
 void GuiView::RefreshFields() {
     Q_EMIT CommandsChanged();
 }
 
 void GuiView::OnRepaintTimer() {
+    // The document is told the real time, but one late tick after the thread was held up counts
+    // at most a second, so bytes that waited meanwhile are read before silence is judged.
+    const qint64 elapsed = sinceTick_.restart();
+    RepaintGraph();
+    doc_.MeasurementTick(static_cast<int>(std::min<qint64>(elapsed, 1000)));
+}
+
+void GuiView::RepaintGraph() {
     if (!repaintPending_) return;
     GraphControl& graph = form_.Graph();
     const bool wasSuspended = graph.RedrawSuspended();

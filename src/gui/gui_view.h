@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <functional>
 
@@ -32,6 +33,7 @@ class GuiView : public QObject, public View {
     void MeasurementModeChanged(bool measuring) override;
     void AddMeasurementPlot(int index, Curve& curve) override;
     void RefreshMeasurementPoint(int curve, int point) override;
+    void DrawMeasurementNow(int curve, int point) override;
     void RefreshFields() override;
     void ShowPeakMarks() override;
     void ShowPrompt(const std::string& text) override;
@@ -46,11 +48,14 @@ class GuiView : public QObject, public View {
 
   private:
     void OnRepaintTimer();
+    // Repaints the graph now when a repaint is pending.
+    void RepaintGraph();
 
     CQuorvelDoc& doc_;
     MesForm& form_;
     CQvVideoParam& panel_;
     QTimer* repaintTimer_;
+    QElapsedTimer sinceTick_;
     bool repaintPending_ = false;
 };
 

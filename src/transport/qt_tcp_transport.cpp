@@ -32,6 +32,7 @@ int QtTcpTransport::Connect(const std::string& host, uint16_t port) {
     Close();
     auto* socket = new QTcpSocket(this);
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    socket->setReadBufferSize(kReadBufferBytes);
     socket->connectToHost(QString::fromStdString(host), port);
     if (!socket->waitForConnected(connectTimeoutMs_)) {
         const QAbstractSocket::SocketError error = socket->error();
@@ -73,6 +74,10 @@ long QtTcpTransport::Read(uint8_t* data, size_t maxSize) {
     const qint64 got = socket_->read(reinterpret_cast<char*>(data), static_cast<qint64>(maxSize));
     if (got < 0) return -ErrorNumber(socket_->error());
     return static_cast<long>(got);
+}
+
+qint64 QtTcpTransport::BufferedBytes() const {
+    return socket_ ? socket_->bytesAvailable() : 0;
 }
 
 void QtTcpTransport::OnReadyRead() {

@@ -17,6 +17,10 @@ class QtTcpTransport : public QObject, public Transport {
     Q_OBJECT
   public:
     static constexpr int kDefaultConnectTimeoutMs = 3000;
+    // What the socket buffers of unread bytes at most. While a question of the end of a
+    // measurement is open nothing reads, and an analyzer that goes on sending would otherwise
+    // fill memory; beyond this the system's flow control holds the sender back.
+    static constexpr qint64 kReadBufferBytes = 64 * 1024;
 
     explicit QtTcpTransport(QObject* parent = nullptr);
     ~QtTcpTransport() override;
@@ -28,6 +32,9 @@ class QtTcpTransport : public QObject, public Transport {
     long Send(const uint8_t* data, size_t size) override;
     long Read(uint8_t* data, size_t maxSize) override;
     void SetListener(TransportListener* listener) override { listener_ = listener; }
+
+    // Unread bytes the socket holds (0 when not connected).
+    qint64 BufferedBytes() const;
 
     // Error numbers reported by Connect, Send and Read (errno values of the same meaning).
     static int ErrorNumber(QAbstractSocket::SocketError error);

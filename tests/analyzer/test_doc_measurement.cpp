@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,13 @@ struct MeasuringOperator : test::ScriptedOperator {
         saves.pop_front();
         return next;
     }
+    bool AskYesNo(const std::string& text, const std::string& caption = "") override {
+        if (onQuestion) onQuestion();
+        return ScriptedOperator::AskYesNo(text, caption);
+    }
     std::deque<std::optional<MeasurementSave>> saves;
     std::vector<MeasurementSave> proposals;
+    std::function<void()> onQuestion;
 };
 
 struct WatchingView : View {
@@ -34,6 +40,10 @@ struct WatchingView : View {
     void MeasurementModeChanged(bool measuring) override { modes.push_back(measuring); }
     void AddMeasurementPlot(int index, Curve&) override { plots.push_back(index); }
     void RefreshMeasurementPoint(int, int) override { ++pointRefreshes; }
+    void DrawMeasurementNow(int curve, int point) override { drawn.emplace_back(curve, point); }
+    void LockControls(bool locked) override { this->locked = locked; }
+    std::vector<std::pair<int, int>> drawn;
+    bool locked = false;
     std::vector<std::string> status;
     std::vector<bool> modes;
     std::vector<int> plots;
@@ -226,29 +236,105 @@ TEST_F(DocMeasurementTest, StopSendsCommand13AndTheEndFrameFinishes) {
     ASSERT_EQ(commands.size(), 2u);
     EXPECT_EQ(commands[1][0], protocol::command::Stop);
     EXPECT_EQ(doc.Store().PendingCount(), 1);
-    op.answers.push_back(false);
+    // Nothing was measured before the stop: there is nothing to ask about.
     transport.Deliver(EncodePulseSamples(true, 1, 0, {}));
-    EXPECT_EQ(op.questions.size(), 1u);
+    EXPECT_TRUE(op.questions.empty());
     EXPECT_EQ(doc.Store().PendingCount(), 0);
+    EXPECT_EQ(doc.Store().Count(), 0);
 }
 
-TEST_F(DocMeasurementTest, CancelledSaveFormKeepsWhatWasTypedForTheNextForm) {
+TEST_F(DocMeasurementTest, CancelledSaveFormKeepsTheCurvesUnsavedAndWhatWasTyped) {
     const std::string path = (dir / "anulowany.volt").string();
     ASSERT_TRUE(doc.StartMeasurement());
     op.answers.push_back(true);
     op.saves.push_back(Operator::MeasurementSave{path, "Cd", "bez zapisu", false});
     FeedWholePulseMeasurement(100);
-    EXPECT_EQ(doc.Store().Count(), 0);
-    EXPECT_EQ(doc.Store().PendingCount(), 0);
     EXPECT_FALSE(std::filesystem::exists(path));
+    // The operator said Tak: the curve stays in the store, active, named as typed.
+    ASSERT_EQ(doc.Store().Count(), 1);
+    EXPECT_EQ(doc.Store().PendingCount(), 0);
+    EXPECT_EQ(doc.Store().CurrentIndex(), 0);
+    const Curve& kept = *doc.Store().At(0);
+    EXPECT_EQ(kept.GetName(), "Cd");
+    EXPECT_EQ(kept.GetComment(), "bez zapisu");
+    EXPECT_EQ(kept.GetFileName(), "(nie zapisano w pliku)");
+    EXPECT_EQ(kept.GetCount(), kept.GetParam(slot::PointCount));
 
+    // The second form is answered with nothing; it proposes what was typed and keeps the curve.
     ASSERT_TRUE(doc.StartMeasurement());
     op.answers.push_back(true);
-    FeedWholePulseMeasurement(100);  // the second form is answered with nothing
+    FeedWholePulseMeasurement(50);
     ASSERT_EQ(op.proposals.size(), 2u);
     EXPECT_EQ(op.proposals[1].path, path);
     EXPECT_EQ(op.proposals[1].name, "Cd");
     EXPECT_EQ(op.proposals[1].comment, "bez zapisu");
+    ASSERT_EQ(doc.Store().Count(), 2);
+    EXPECT_EQ(doc.Store().CurrentIndex(), 1);
+
+    // "Dołącz" still saves both; undo takes the last kept measurement back out.
+    const std::string later = (dir / "pozniej.volt").string();
+    EXPECT_EQ(doc.AppendToVolt(later, CurveStore::AllCurves), append_code::Ok);
+    CurveStore reread;
+    ASSERT_EQ(LoadCurveFile(later, 0, false, reread).status, LoadResult::Status::Done);
+    ASSERT_EQ(reread.Count(), 2);
+    EXPECT_NEAR(reread.At(1)->GetCurrent(3), doc.Store().At(1)->GetCurrent(3), 1e-12);
+    EXPECT_EQ(doc.Store().At(0)->GetFileName(), later);
+    // So does "Zapisz jako" of the active one.
+    const std::string single = (dir / "jedna.volt").string();
+    doc.SaveAs(single, SaveFormat::Volt);
+    CurveStore one;
+    ASSERT_EQ(LoadCurveFile(single, 0, false, one).status, LoadResult::Status::Done);
+    EXPECT_EQ(one.Count(), 1);
+    doc.Undo();
+    EXPECT_EQ(doc.Store().Count(), 1);
+}
+
+TEST_F(DocMeasurementTest, CyclicSweepStoppedInItsForwardHalfKeepsOnlyTheForwardCurve) {
+    Pulse()[slot::SweepMode] = sweep::Cyclic;
+    Pulse()[slot::StepOrRate] = 10;  // 20 points each way
+    ASSERT_TRUE(doc.StartMeasurement());
+    ASSERT_EQ(doc.Measurement().run.CurveCount(), 2);
+    const int samples = Pulse()[slot::PulseTime];
+    transport.Deliver(protocol::EncodeZeroLevel(0));
+    for (int p = 0; p < 5; ++p) {
+        transport.Deliver(EncodePulseSamples(false, p, 0, std::vector<int16_t>(samples, 100)));
+        doc.MeasurementRepainted();
+    }
+    doc.StopMeasurement();
+    struct Case {
+        const char* name;
+        std::optional<Operator::MeasurementSave> form;
+    };
+    const std::string path = (dir / "cykl.volt").string();
+    const Case cases[] = {{"saved", Operator::MeasurementSave{path, "cyk", ""}},
+                          {"form cancelled", std::nullopt}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (doc.Store().Count() > 0) {
+            // The same stopped measurement once more.
+            ASSERT_TRUE(doc.StartMeasurement());
+            transport.Deliver(protocol::EncodeZeroLevel(0));
+            for (int p = 0; p < 5; ++p) {
+                transport.Deliver(
+                    EncodePulseSamples(false, p, 0, std::vector<int16_t>(samples, 100)));
+                doc.MeasurementRepainted();
+            }
+            doc.StopMeasurement();
+        }
+        const int before = doc.Store().Count();
+        op.answers.push_back(true);
+        op.saves.push_back(c.form);
+        transport.Deliver(EncodePulseSamples(true, 20, 0, {}));
+        ASSERT_EQ(doc.Store().Count(), before + 1);
+        EXPECT_EQ(doc.Store().PendingCount(), 0);
+        const Curve& forward = *doc.Store().At(before);
+        EXPECT_EQ(doc.Store().CurrentIndex(), before);
+        EXPECT_GT(forward.GetCount(), 0);
+        EXPECT_EQ(forward.GetName().front(), 'c');
+    }
+    CurveStore reread;
+    ASSERT_EQ(LoadCurveFile(path, 0, false, reread).status, LoadResult::Status::Done);
+    EXPECT_EQ(reread.Count(), 1);
 }
 
 TEST_F(DocMeasurementTest, StoppedMeasurementIsSavedWithTheMeasuredPointsOnly) {
@@ -304,23 +390,95 @@ TEST_F(DocMeasurementTest, MultiElectrodeCyclicCurvesAreNamedByChannel) {
     ASSERT_EQ(doc.Measurement().run.CurveCount(), 4);
     EXPECT_EQ(doc.Store().UnitCode(), 10);  // "5 nA" of the microelectrode list
     op.answers.push_back(true);
-    op.saves.push_back(std::nullopt);  // cancelling the form discards the curves
-    FeedWholePulseMeasurement(10);
-    EXPECT_EQ(doc.Store().Count(), 0);
-
-    ASSERT_TRUE(doc.StartMeasurement());
-    op.answers.push_back(true);
-    // A folder that does not exist cannot be written: the form opens again.
-    op.saves.push_back(Operator::MeasurementSave{(dir / "none" / "x.volt").string(), "", ""});
-    op.saves.push_back(Operator::MeasurementSave{(dir / "multi.VOLT").string(), "", "c"});
+    // A folder that does not exist cannot be written: the form opens again, and cancelling
+    // it keeps the curves unsaved.
+    const Operator::MeasurementSave unwritable{(dir / "none" / "x.volt").string(), "", ""};
+    op.saves.push_back(unwritable);
+    op.saves.push_back(std::nullopt);
     FeedWholePulseMeasurement(10);
     EXPECT_EQ(op.messages, std::vector<std::string>{"Błąd podczas zapisu krzywej do pliku"});
     ASSERT_EQ(doc.Store().Count(), 4);
+    EXPECT_EQ(doc.Store().CurrentIndex(), 3);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(doc.Store().At(i)->GetFileName(), "(nie zapisano w pliku)") << i;
+    }
+
+    ASSERT_TRUE(doc.StartMeasurement());
+    op.answers.push_back(true);
+    op.saves.push_back(unwritable);
+    op.saves.push_back(Operator::MeasurementSave{(dir / "multi.VOLT").string(), "", "c"});
+    FeedWholePulseMeasurement(10);
+    ASSERT_EQ(doc.Store().Count(), 8);
     std::vector<std::string> names;
-    for (int i = 0; i < 4; ++i) names.push_back(doc.Store().At(i)->GetName());
+    for (int i = 4; i < 8; ++i) names.push_back(doc.Store().At(i)->GetName());
     EXPECT_EQ(names, (std::vector<std::string>{"Au:USER", "Pt:USER", "rAu:USER", "rPt:USER"}));
     EXPECT_TRUE(std::filesystem::exists(dir / "multi.VOLT"));
-    EXPECT_EQ(doc.Store().At(3)->GetFileName(), (dir / "multi.VOLT").string());
+    EXPECT_EQ(doc.Store().At(7)->GetFileName(), (dir / "multi.VOLT").string());
+}
+
+TEST_F(DocMeasurementTest, EveryPointIsDrawnBeforeTheSaveQuestion) {
+    Pulse()[slot::StepOrRate] = 10;  // 20 points
+    ASSERT_TRUE(doc.StartMeasurement());
+    std::vector<std::pair<int, int>> drawnAtQuestion;
+    op.onQuestion = [&] { drawnAtQuestion = view.drawn; };
+    const int samples = Pulse()[slot::PulseTime];
+    transport.Deliver(protocol::EncodeZeroLevel(0));
+    // No repaint is reported between the points: the coalesced refresh stops after the first.
+    for (int p = 0; p < 20; ++p) {
+        transport.Deliver(EncodePulseSamples(false, p, 0, std::vector<int16_t>(samples, 100)));
+    }
+    transport.Deliver(EncodePulseSamples(true, 20, 0, {}));
+    EXPECT_EQ(view.pointRefreshes, 1);
+    ASSERT_EQ(op.questions.size(), 1u);
+    EXPECT_EQ(drawnAtQuestion, (std::vector<std::pair<int, int>>{{0, 19}}));
+}
+
+TEST_F(DocMeasurementTest, SilentAnalyzerEndsTheRunKeepingWhatWasMeasured) {
+    Pulse()[slot::StepOrRate] = 10;  // 20 points of 2 (tp + tw) = 80 ms
+    Pulse()[slot::StirTime] = 5;
+    ASSERT_TRUE(doc.StartMeasurement());
+    EXPECT_TRUE(view.locked);
+    const int samples = Pulse()[slot::PulseTime];
+    transport.Deliver(protocol::EncodeZeroLevel(0));
+    for (int p = 0; p < 6; ++p) {
+        transport.Deliver(EncodePulseSamples(false, p, 0, std::vector<int16_t>(samples, 100)));
+        doc.MeasurementRepainted();
+    }
+    // Stirring (5 s), one point and a margin of seconds can be explained; each frame starts the
+    // count again.
+    for (int i = 0; i < 2; ++i) {
+        doc.MeasurementTick(14000);
+        ASSERT_TRUE(doc.IsMeasuring());
+        transport.Deliver(EncodePulseSamples(false, 6 + i, 0, std::vector<int16_t>(samples, 100)));
+    }
+    doc.MeasurementTick(14000);
+    ASSERT_TRUE(doc.IsMeasuring());
+    EXPECT_TRUE(op.messages.empty());
+
+    const std::string path = (dir / "cisza").string();
+    op.answers.push_back(true);
+    op.saves.push_back(Operator::MeasurementSave{path, "cisza", ""});
+    doc.MeasurementTick(3000);
+    EXPECT_FALSE(doc.IsMeasuring());
+    EXPECT_EQ(op.messages, std::vector<std::string>{"Analizator odłączony"});
+    EXPECT_EQ(op.questions, std::vector<std::string>{"Czy zapisać wynik pomiaru?"});
+    EXPECT_FALSE(view.locked);
+    EXPECT_EQ(view.modes.back(), false);
+    EXPECT_EQ(view.status.back(), "Analizator odłączony");
+    EXPECT_FALSE(doc.Measurement().link->IsConnected());
+    ASSERT_EQ(doc.Store().Count(), 1);
+    const int measured = doc.Store().At(0)->GetCount();
+    EXPECT_EQ(measured, 7);  // the eighth point is completed only by a later frame
+    EXPECT_EQ(doc.Store().At(0)->GetParam(slot::PointCount), measured);
+    CurveStore reread;
+    ASSERT_EQ(LoadCurveFile(path + ".volt", 0, false, reread).status, LoadResult::Status::Done);
+    EXPECT_EQ(reread.At(0)->GetCount(), measured);
+
+    // Ticks of an idle document do nothing; the next Start connects afresh.
+    doc.MeasurementTick(100000);
+    EXPECT_EQ(op.messages.size(), 1u);
+    ASSERT_TRUE(doc.StartMeasurement());
+    EXPECT_EQ(transport.connects, 2);
 }
 
 }  // namespace

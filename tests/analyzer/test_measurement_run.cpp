@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "analyzer/measurement_duration.h"
 #include "analyzer/measurement_run.h"
 #include "analyzer/parameter_set.h"
 
@@ -308,6 +309,69 @@ TEST_F(RunTest, RefusesMeasurementsThatCannotBeHeld) {
     p[slot::PointCount] = 60000;
     EXPECT_FALSE(run.CreateCurves(p, family::Pulse, {}));
     EXPECT_EQ(store.PendingCount(), 0);
+}
+
+TEST_F(RunTest, PlannedLengthAndLongestSilenceFollowTheParameters) {
+    struct Case {
+        const char* name;
+        bool linear;
+        std::function<void(CurveParams&)> edit;
+        int64_t waits;    // ms before the points
+        int64_t pointMs;  // one point
+    };
+    const Case cases[] = {
+        {"pulse, td longer than the windows", false, [](CurveParams&) {}, 500, 500},
+        {"pulse, windows longer than td", false, [](CurveParams& p) { p[slot::DelayTime] = 0; }, 0,
+         80},
+        {"pulse cyclic", false,
+         [](CurveParams& p) {
+             p[slot::DelayTime] = 0;
+             p[slot::SweepMode] = sweep::Cyclic;
+         },
+         0, 80},
+        {"pulse, stirring and pauses", false,
+         [](CurveParams& p) {
+             p[slot::StirTime] = 10;
+             p[slot::PauseCount] = 2;
+             p[slot::PauseMinutes] = 1;
+             p[slot::PauseSeconds + 1] = 30;
+             p[slot::PauseMinutes + 2] = 99;  // beyond the pause count
+         },
+         100500, 500},
+        {"linear, times going on from sweep to sweep", true,
+         [](CurveParams& p) {
+             p[slot::DelayTime] = 0;
+             p[slot::SweepMode] = sweep::Cyclic;
+         },
+         0, 20},
+        {"linear holding the start potential td seconds", true,
+         [](CurveParams& p) {
+             p[slot::DelayTime] = 3;
+             p[slot::StartPotentialOption] = 1;
+         },
+         3000, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run.DiscardCurves();
+        if (c.linear) {
+            StartLinear(c.edit);
+        } else {
+            StartPulse(c.edit);
+        }
+        std::vector<const Curve*> curves;
+        int64_t points = 0;
+        for (int k = 0; k < run.CurveCount(); ++k) {
+            curves.push_back(run.CurveAt(k));
+            points += run.CurveAt(k)->GetParam(slot::PointCount);
+        }
+        ASSERT_GT(points, 0);
+        const int64_t expected = c.waits + points * c.pointMs;
+        EXPECT_EQ(ExpectedMeasurementMs(curves), expected);
+        EXPECT_EQ(LongestSilenceMs(curves), c.waits + c.pointMs + kSilenceMarginMs);
+        EXPECT_EQ(MeasurementBoundMs(curves), expected + expected / 2 + kBoundMarginMs);
+    }
+    EXPECT_EQ(ExpectedMeasurementMs({}), 0);
 }
 
 }  // namespace

@@ -372,6 +372,80 @@ TEST_F(E2eTest, HeadlessMeasureCommandSavesTheCurves) {
     EXPECT_EQ(c.GetParam(slot::PulseAmplitude), 40);
     EXPECT_EQ(c.GetCount(), 20);
 }
+
+TEST_F(E2eTest, HeadlessMeasureFailsOnARangeTheElectrodeLacksOrAnUnwritableFile) {
+    sim::SimServerThread server(FastQuiet());
+    const quint16 port = server.Start();
+    ASSERT_NE(port, 0);
+    struct Case {
+        std::vector<QString> sets;
+        const char* ranges;
+    };
+    // The default range 4 (10 µA) is beyond the four ranges of the microelectrodes.
+    const Case cases[] = {
+        {{"Electrode=3"}, "its ranges are: 0 (5 µA), 1 (500 nA), 2 (50 nA), 3 (5 nA)"},
+        {{"Electrode=5", "CurrentRange=6"}, "0 (5 µA), 1 (500 nA), 2 (50 nA), 3 (5 nA)"},
+        {{"Electrode=1", "CurrentRange=7"}, "0 (100 mA), 1 (10 mA)"},
+    };
+    const std::string out = (dir / "zera.volt").string();
+    for (const Case& c : cases) {
+        QStringList args = {"measure", "--analyzer", QString("127.0.0.1:%1").arg(port),
+                            "--pulse", "--out",      QString::fromStdString(out)};
+        for (const QString& set : c.sets) args << "--set" << set;
+        SCOPED_TRACE(args.join(' ').toStdString());
+        QProcess cli;
+        cli.start(QUORVEL_CLI_PATH, args);
+        ASSERT_TRUE(cli.waitForFinished(30000));
+        const QString err = QString::fromUtf8(cli.readAllStandardError());
+        EXPECT_NE(cli.exitCode(), 0);
+        EXPECT_TRUE(err.contains(QString::fromUtf8(c.ranges))) << err.toStdString();
+    }
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_EQ(server.MeasurementsStarted(), 0);
+
+    // A file that cannot be written is a failure too, though the curves were measured.
+    QProcess cli;
+    cli.start(QUORVEL_CLI_PATH, {"measure", "--analyzer", QString("127.0.0.1:%1").arg(port),
+                                 "--pulse", "--set", "StepOrRate=10", "--out",
+                                 QString::fromStdString((dir / "brak" / "x.volt").string())});
+    ASSERT_TRUE(cli.waitForFinished(30000));
+    EXPECT_NE(cli.exitCode(), 0);
+    EXPECT_TRUE(cli.readAllStandardError().contains("nothing saved"));
+    EXPECT_EQ(server.MeasurementsStarted(), 1);
+}
+
+TEST_F(E2eTest, HeadlessMeasureGivesUpOnASilentAnalyzer) {
+    // Accepts the connection and the parameters, and never answers.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    const std::string out = (dir / "cisza.volt").string();
+    const QStringList common = {"measure",
+                                "--analyzer",
+                                QString("127.0.0.1:%1").arg(silent.serverPort()),
+                                "--pulse",
+                                "--set",
+                                "DelayTime=0",
+                                "--set",
+                                "StepOrRate=10",
+                                "--out",
+                                QString::fromStdString(out)};
+    struct Case {
+        QStringList extra;
+        const char* message;
+    };
+    // 20 points of 80 ms: the default bound is that, half of it again and 10 s.
+    const Case cases[] = {{{"--timeout", "1"}, "within 1 s"}, {{}, "within 12 s"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        QProcess cli;
+        cli.start(QUORVEL_CLI_PATH, common + c.extra);
+        ASSERT_TRUE(cli.waitForFinished(40000));
+        const QString err = QString::fromUtf8(cli.readAllStandardError());
+        EXPECT_NE(cli.exitCode(), 0);
+        EXPECT_TRUE(err.contains(c.message)) << err.toStdString();
+    }
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
 #endif
 
 TEST(AnalyzerAddress, ParsesTheCommandLineFormAndKeepsTheSetting) {

@@ -9,8 +9,10 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <functional>
 #include <memory>
 
 #include "document/cquorvel_doc.h"
@@ -33,8 +35,13 @@ class SavingOperator : public test::ScriptedOperator {
         ++saveForms;
         return MeasurementSave{path, "probka", "z testu"};
     }
+    bool AskYesNo(const std::string& text, const std::string& caption = "") override {
+        if (atQuestion) atQuestion();
+        return ScriptedOperator::AskYesNo(text, caption);
+    }
     std::string path;
     int saveForms = 0;
+    std::function<void()> atQuestion;
 };
 
 constexpr int kPoints = 100;
@@ -55,6 +62,7 @@ class MeasurementTest : public QObject {
     void cleanupTestCase() { server.reset(); }
 
     void measurementFromMenuGrowsLiveAndIsStored();
+    void silentAnalyzerUnlocksTheWindow();
 
   private:
     std::unique_ptr<sim::SimServerThread> server;
@@ -84,6 +92,16 @@ void MeasurementTest::measurementFromMenuGrowsLiveAndIsStored() {
     GraphControl& graph = form.Graph();
 
     op.answers = {true};  // "Czy zapisać wynik pomiaru?"
+    // What the operator sees when asked: the whole curve and its last point in the fields.
+    int drawnAtQuestion = -1;
+    QString readoutAtQuestion;
+    op.atQuestion = [&] {
+        Curve* curve = doc.Store().PendingAt(0);
+        GraphPlot* plot =
+            curve != nullptr && curve->HasPlot() ? graph.FindPlotById(curve->PlotId()) : nullptr;
+        drawnAtQuestion = plot != nullptr ? plot->PointCount() : 0;
+        readoutAtQuestion = form.ReadoutNr()->text();
+    };
     window.Action(cmd::Start)->trigger();
     QVERIFY2(doc.IsMeasuring(), op.messages.empty() ? "" : op.messages.front().c_str());
 
@@ -116,6 +134,8 @@ void MeasurementTest::measurementFromMenuGrowsLiveAndIsStored() {
     QTRY_COMPARE_WITH_TIMEOUT(doc.Store().Count(), 1, 20000);
     QCOMPARE(op.questions.back(), std::string("Czy zapisać wynik pomiaru?"));
     QCOMPARE(op.saveForms, 1);
+    QCOMPARE(drawnAtQuestion, kPoints);
+    QVERIFY(readoutAtQuestion.contains(QStringLiteral("PNr = %1").arg(kPoints - 1)));
     QVERIFY(!doc.IsMeasuring());
     const Curve& stored = *doc.Store().At(0);
     QCOMPARE(stored.GetName(), std::string("probka"));
@@ -138,6 +158,33 @@ void MeasurementTest::measurementFromMenuGrowsLiveAndIsStored() {
     QTRY_COMPARE_WITH_TIMEOUT(doc.Store().PendingCount(), 0, 5000);
     QCOMPARE(doc.Store().Count(), 1);
     QCOMPARE(op.saveForms, 1);
+    doc.SetAnalyzerTransport(nullptr);
+}
+
+void MeasurementTest::silentAnalyzerUnlocksTheWindow() {
+    // Takes the connection and the parameters and never sends a frame.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    SavingOperator op;
+    CQuorvelDoc doc(op);
+    QtTcpTransport transport;
+    doc.SetAnalyzerTransport(&transport);
+    doc.SetAnalyzerAddress("127.0.0.1", silent.serverPort());
+    doc.MeasurementParams().pulse[slot::StepOrRate] = 10;
+    MainWindow window(doc);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    window.Action(cmd::Start)->trigger();
+    QVERIFY(doc.IsMeasuring());
+    QVERIFY(!window.Action(cmd::Start)->isEnabled());
+    // The wait before the first point and the margin pass; then the window is free again.
+    QTRY_VERIFY_WITH_TIMEOUT(!doc.IsMeasuring(), 20000);
+    QCOMPARE(op.messages, std::vector<std::string>{"Analizator odłączony"});
+    QCOMPARE(window.Form().StatusLineText(), QStringLiteral("Analizator odłączony"));
+    QVERIFY(window.Action(cmd::Start)->isEnabled());
+    QVERIFY(window.Form().CurveList()->isEnabled());
+    QVERIFY(op.questions.empty());  // nothing was measured
     doc.SetAnalyzerTransport(nullptr);
 }
 

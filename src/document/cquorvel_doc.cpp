@@ -59,17 +59,13 @@ void CQuorvelDoc::DeleteAll() {
 void CQuorvelDoc::DeleteInactive() {
     if (!op_.AskYesNo("Czy na pewno usunąć nieaktywne krzywe?")) return;
     const int current = store_.CurrentIndex();
-    if (current == CurveStore::AllCurves) return;  // every curve is active: nothing to remove
+    // Only with exactly one curve active is anything removed: with none active, deleting
+    // "the others" would take every curve, which is not what the operator asked for.
+    if (store_.At(current) == nullptr) return;
     ArmUndo();
-    if (store_.At(current) != nullptr) {
-        std::unique_ptr<Curve> kept = store_.Detach(current);
-        store_.RemoveAll();
-        store_.SelectCurve(store_.AddExisting(std::move(kept)));
-    } else {
-        // With no current curve every curve is inactive; the step can be undone.
-        store_.RemoveAll();
-        store_.SelectCurve(CurveStore::NoCurve);
-    }
+    std::unique_ptr<Curve> kept = store_.Detach(current);
+    store_.RemoveAll();
+    store_.SelectCurve(store_.AddExisting(std::move(kept)));
     RefreshViews();
 }
 

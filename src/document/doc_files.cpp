@@ -208,7 +208,7 @@ void CQuorvelDoc::ExportRawSamplesCommand() {
                 return;
         }
     }
-    op_.ShowMessage("Wyeksportowano pomyślnie");
+    op_.ShowInformation("Wyeksportowano pomyślnie");
 }
 
 bool CQuorvelDoc::SaveParameters(const std::string& chosenPath, const CurveParams& pulseSet) {

@@ -38,8 +38,7 @@ void OpenCurves(QWidget* parent, CQuorvelDoc& doc, const std::function<void()>& 
 
 void AppendCurves(QWidget* parent, CQuorvelDoc& doc) {
     if (!doc.CanAppend()) return;
-    // The file is meant to exist already: no question before appending to it.
-    if (const auto choice = ChooseFileToSave(parent, file_filter::Append, false)) {
+    if (const auto choice = ChooseFileToAppend(parent, file_filter::Append)) {
         doc.AppendToChosenFile(choice->path);
     }
 }
@@ -61,7 +60,9 @@ void Export1ms(QWidget* parent, CQuorvelDoc& doc) {
 }
 
 void SaveParams(QWidget* parent, CQuorvelDoc& doc) {
-    if (const auto choice = ChooseFileToSave(parent, file_filter::SaveParameters, true)) {
+    // The typed name gets ".cfg" before the overwrite question, so it is asked about the file
+    // that will be replaced.
+    if (const auto choice = ChooseFileToSave(parent, file_filter::SaveParameters, true, true)) {
         doc.SaveParameters(choice->path, doc.MeasurementParams().pulse);
     }
 }

@@ -116,8 +116,11 @@ class IconProviderOwner : public QObject {
   public:
     IconProviderOwner(QFileDialog& dialog, const QStringList& nameFilters)
         : QObject(&dialog), provider_(nameFilters) {
+        setObjectName(QString::fromLatin1(kName));
         dialog.setIconProvider(&provider_);
     }
+
+    static constexpr const char* kName = "nameOnlyIconProvider";
 
   private:
     NameOnlyIconProvider provider_;
@@ -142,7 +145,9 @@ QStringList NameFilters(const std::string& filter) {
 void PrepareFileDialog(QFileDialog& dialog, const std::string& filter) {
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setNameFilters(NameFilters(filter));
-    if (dialog.findChild<IconProviderOwner*>(QString(), Qt::FindDirectChildrenOnly) == nullptr)
+    // Found by name: the owner has no meta-object of its own for a typed search.
+    if (dialog.findChild<QObject*>(QString::fromLatin1(IconProviderOwner::kName),
+                                   Qt::FindDirectChildrenOnly) == nullptr)
         new IconProviderOwner(dialog, dialog.nameFilters());
     dialog.setWindowTitle(dialog.acceptMode() == QFileDialog::AcceptSave
                               ? QStringLiteral("Zapisz jako")

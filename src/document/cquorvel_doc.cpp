@@ -8,6 +8,7 @@ namespace quorvel {
 namespace {
 constexpr size_t kNameChars = 12;
 constexpr size_t kCommentChars = 199;
+constexpr const char* kDeleteCaption = "Usuwanie krzywych";
 }  // namespace
 
 CQuorvelDoc::CQuorvelDoc(Operator& op) : op_(op) {}
@@ -49,7 +50,7 @@ void CQuorvelDoc::DeleteActive() {
 }
 
 void CQuorvelDoc::DeleteAll() {
-    if (!op_.AskYesNo("Czy na pewno usunąć wszystkie krzywe?")) return;
+    if (!op_.AskYesNo("Czy na pewno usunąć wszystkie krzywe?", kDeleteCaption)) return;
     ArmUndo();
     store_.RemoveAll();
     store_.SelectCurve(CurveStore::NoCurve);
@@ -57,7 +58,7 @@ void CQuorvelDoc::DeleteAll() {
 }
 
 void CQuorvelDoc::DeleteInactive() {
-    if (!op_.AskYesNo("Czy na pewno usunąć nieaktywne krzywe?")) return;
+    if (!op_.AskYesNo("Czy na pewno usunąć nieaktywne krzywe?", kDeleteCaption)) return;
     const int current = store_.CurrentIndex();
     // Only with exactly one curve active is anything removed: with none active, deleting
     // "the others" would take every curve, which is not what the operator asked for.

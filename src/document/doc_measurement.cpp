@@ -276,7 +276,7 @@ void CQuorvelDoc::EndMeasurement() {
     m.stoppedAwaitingEnd = false;
     m.finishing = true;
     view_->RequestRepaint();
-    if (op_.AskYesNo("Czy zapisać wynik pomiaru?")) SaveMeasurement();
+    if (op_.AskYesNo("Czy zapisać wynik pomiaru?", "Zapisanie wyniku pomiaru")) SaveMeasurement();
     // Saved curves have moved into the store; whatever is still pending is dropped.
     m.run.DiscardCurves();
     m.finishing = false;

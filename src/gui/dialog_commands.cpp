@@ -45,13 +45,17 @@ void AppendCurves(QWidget* parent, CQuorvelDoc& doc) {
 
 void SaveCurvesAs(QWidget* parent, CQuorvelDoc& doc) {
     if (!doc.CanSaveAs()) return;
-    const auto choice = ChooseFileToSave(parent, file_filter::SaveAs, true, true);
-    if (!choice) return;
-    // The filter, not the typed extension, decides the format.
-    const SaveFormat format = choice->filterIndex == 1   ? SaveFormat::Text
-                              : choice->filterIndex == 2 ? SaveFormat::Csv
-                                                         : SaveFormat::Volt;
-    doc.SaveAs(choice->path, format);
+    // A save that failed (its message shown) offers the chooser again, so the curves can still
+    // go to another folder; Cancel ends it.
+    for (;;) {
+        const auto choice = ChooseFileToSave(parent, file_filter::SaveAs, true, true);
+        if (!choice) return;
+        // The filter, not the typed extension, decides the format.
+        const SaveFormat format = choice->filterIndex == 1   ? SaveFormat::Text
+                                  : choice->filterIndex == 2 ? SaveFormat::Csv
+                                                             : SaveFormat::Volt;
+        if (doc.SaveAs(choice->path, format)) return;
+    }
 }
 
 void Export1ms(QWidget* parent, CQuorvelDoc& doc) {

@@ -86,6 +86,7 @@ TEST_F(DocCurves, DeleteAllAsksTheQuestionAndUndoRestores) {
     op.answers.push_back(true);
     doc.DeleteAll();
     EXPECT_EQ(op.questions, std::vector<std::string>{"Czy na pewno usunąć wszystkie krzywe?"});
+    EXPECT_EQ(op.questionCaptions, std::vector<std::string>{"Usuwanie krzywych"});
     EXPECT_EQ(doc.Store().Count(), 0);
     doc.Undo();
     EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c"}));

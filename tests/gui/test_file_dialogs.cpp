@@ -133,6 +133,7 @@ class FileDialogTest : public QObject {
     void bugReportAddressShownWithoutBrowser();
     void appendChooserSaysItAppends();
     void saveParametersAsksBeforeReplacing();
+    void failedSaveOffersTheChooserAgain();
     void fileListNamesTypesAndNeverReadsPipes();
     void openPreviewFollowsTypedName();
     void saveFormKeysAndFilterName();
@@ -239,6 +240,30 @@ void FileDialogTest::saveParametersAsksBeforeReplacing() {
     QCOMPARE(QFileInfo(old.fileName()).size(), qint64{250});
     QCOMPARE(title, QStringLiteral("Zapisz jako"));
     QVERIFY(op.messages.empty());
+}
+
+void FileDialogTest::failedSaveOffersTheChooserAgain() {
+    QTemporaryDir dir;
+    ScriptedOperator op;
+    CQuorvelDoc doc(op);
+    doc.Store().AddExisting(MakeCurve("k1", 3));
+    doc.Store().SelectCurve(0);
+    const auto typeAndSave = [&dir](const QString& name, const std::function<void()>& next) {
+        return [&dir, name, next](QFileDialog* d) {
+            d->setDirectory(dir.path());
+            NameField(d)->setText(dir.filePath(name));
+            if (next) next();
+            QTest::mouseClick(AcceptButton(d), Qt::LeftButton);
+        };
+    };
+    // A folder that is not there, then a good name in the chooser that comes again.
+    WhenModal<QFileDialog>(typeAndSave(QStringLiteral("brak/wynik"), [&] {
+        WhenModal<QFileDialog>(typeAndSave(QStringLiteral("wynik"), {}));
+    }));
+    SaveCurvesAs(nullptr, doc);
+    QCOMPARE(op.messages, std::vector<std::string>{"Błąd podczas otwierania pliku"});
+    QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("wynik.volt"))));
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
 }
 
 void FileDialogTest::fileListNamesTypesAndNeverReadsPipes() {

@@ -71,9 +71,11 @@ class NameOnlyIconProvider : public QAbstractFileIconProvider {
   public:
     explicit NameOnlyIconProvider(const QStringList& nameFilters) {
         const QFileIconProvider standard;
-        folder_ = standard.icon(QAbstractFileIconProvider::Folder);
-        file_ = standard.icon(QAbstractFileIconProvider::File);
-        drive_ = standard.icon(QAbstractFileIconProvider::Drive);
+        for (const IconType type : {Computer, Desktop, Trashcan, Network, Drive, Folder, File})
+            byType_.insert(type, standard.icon(type));
+        folder_ = byType_.value(Folder);
+        file_ = byType_.value(File);
+        drive_ = byType_.value(Drive);
         static const QRegularExpression kPatterns(QStringLiteral("\\(([^)]*)\\)\\s*$"));
         for (const QString& filter : nameFilters) {
             const QRegularExpressionMatch match = kPatterns.match(filter);
@@ -85,9 +87,7 @@ class NameOnlyIconProvider : public QAbstractFileIconProvider {
             }
         }
     }
-    QIcon icon(IconType type) const override {
-        return type == Folder ? folder_ : type == Drive ? drive_ : file_;
-    }
+    QIcon icon(IconType type) const override { return byType_.value(type, file_); }
     // Called from the dialog's file-information thread too: reads only what the constructor
     // built.
     QIcon icon(const QFileInfo& info) const override {
@@ -104,6 +104,7 @@ class NameOnlyIconProvider : public QAbstractFileIconProvider {
     }
 
   private:
+    QHash<int, QIcon> byType_;
     QIcon folder_;
     QIcon file_;
     QIcon drive_;

@@ -65,7 +65,8 @@ class SuffixByFilterDialog : public QFileDialog {
 
 // Icons and type names for the dialog's file list, taken from the name and the filters only.
 // The toolkit's own provider asks the MIME database, which reads a file's first bytes when its
-// name says nothing; on a kernel file or a pipe that read never returns and the window freezes.
+// name says nothing; on a kernel file such as /proc/kmsg that read never returns and the window
+// freezes.
 // Its type column also shows "unknown" for the program's own files.
 class NameOnlyIconProvider : public QAbstractFileIconProvider {
   public:
@@ -73,9 +74,6 @@ class NameOnlyIconProvider : public QAbstractFileIconProvider {
         const QFileIconProvider standard;
         for (const IconType type : {Computer, Desktop, Trashcan, Network, Drive, Folder, File})
             byType_.insert(type, standard.icon(type));
-        folder_ = byType_.value(Folder);
-        file_ = byType_.value(File);
-        drive_ = byType_.value(Drive);
         static const QRegularExpression kPatterns(QStringLiteral("\\(([^)]*)\\)\\s*$"));
         for (const QString& filter : nameFilters) {
             const QRegularExpressionMatch match = kPatterns.match(filter);
@@ -87,12 +85,11 @@ class NameOnlyIconProvider : public QAbstractFileIconProvider {
             }
         }
     }
-    QIcon icon(IconType type) const override { return byType_.value(type, file_); }
+    QIcon icon(IconType type) const override { return byType_.value(type, byType_.value(File)); }
     // Called from the dialog's file-information thread too: reads only what the constructor
     // built.
     QIcon icon(const QFileInfo& info) const override {
-        if (info.isRoot()) return drive_;
-        return info.isDir() ? folder_ : file_;
+        return icon(info.isRoot() ? Drive : info.isDir() ? Folder : File);
     }
     QString type(const QFileInfo& info) const override {
         if (info.isRoot()) return QStringLiteral("Dysk");
@@ -105,9 +102,6 @@ class NameOnlyIconProvider : public QAbstractFileIconProvider {
 
   private:
     QHash<int, QIcon> byType_;
-    QIcon folder_;
-    QIcon file_;
-    QIcon drive_;
     QHash<QString, QString> typeBySuffix_;
 };
 

@@ -17,14 +17,14 @@
 
 namespace quorvel {
 
-namespace {}  // namespace
-
 SaveForm::SaveForm(const std::string& proposedPath, const std::string& name,
                    const std::string& comment, QWidget* parent)
     : QFileDialog(parent) {
     setAcceptMode(QFileDialog::AcceptSave);
     // Named as in the open dialog: the same files under the same product name.
     PrepareFileDialog(*this, file_filter::Append);
+    // The curves are appended to the chosen file, so the title does not say "save as".
+    setWindowTitle(QStringLiteral("Zapisz wynik pomiaru"));
     setFileMode(QFileDialog::AnyFile);
     setOption(QFileDialog::DontConfirmOverwrite, true);
 

@@ -8,6 +8,7 @@ namespace quorvel {
 namespace {
 constexpr size_t kNameChars = 12;
 constexpr size_t kCommentChars = 199;
+constexpr const char* kDeleteCaption = "Usuwanie krzywych";
 }  // namespace
 
 CQuorvelDoc::CQuorvelDoc(Operator& op) : op_(op) {}
@@ -49,7 +50,7 @@ void CQuorvelDoc::DeleteActive() {
 }
 
 void CQuorvelDoc::DeleteAll() {
-    if (!op_.AskYesNo("Czy na pewno usunąć wszystkie krzywe?")) return;
+    if (!op_.AskYesNo("Czy na pewno usunąć wszystkie krzywe?", kDeleteCaption)) return;
     ArmUndo();
     store_.RemoveAll();
     store_.SelectCurve(CurveStore::NoCurve);
@@ -57,19 +58,15 @@ void CQuorvelDoc::DeleteAll() {
 }
 
 void CQuorvelDoc::DeleteInactive() {
-    if (!op_.AskYesNo("Czy na pewno usunąć nieaktywne krzywe?")) return;
+    if (!op_.AskYesNo("Czy na pewno usunąć nieaktywne krzywe?", kDeleteCaption)) return;
     const int current = store_.CurrentIndex();
-    if (current == CurveStore::AllCurves) return;  // every curve is active: nothing to remove
+    // Only with exactly one curve active is anything removed: with none active, deleting
+    // "the others" would take every curve, which is not what the operator asked for.
+    if (store_.At(current) == nullptr) return;
     ArmUndo();
-    if (store_.At(current) != nullptr) {
-        std::unique_ptr<Curve> kept = store_.Detach(current);
-        store_.RemoveAll();
-        store_.SelectCurve(store_.AddExisting(std::move(kept)));
-    } else {
-        // With no current curve every curve is inactive; the step can be undone.
-        store_.RemoveAll();
-        store_.SelectCurve(CurveStore::NoCurve);
-    }
+    std::unique_ptr<Curve> kept = store_.Detach(current);
+    store_.RemoveAll();
+    store_.SelectCurve(store_.AddExisting(std::move(kept)));
     RefreshViews();
 }
 

@@ -82,7 +82,8 @@ class CQuorvelDoc {
     void AppendCommand();
     // "&Zapisz jako...": the check before the dialog, then the chosen path and filter.
     bool CanSaveAs();
-    void SaveAs(const std::string& chosenPath, SaveFormat format);
+    // True when the file was written; every failure has shown its message.
+    bool SaveAs(const std::string& chosenPath, SaveFormat format);
     // Through the operator's file choice; the format follows the chosen extension.
     void SaveAsCommand();
     // "Eksportuj 1ms".
@@ -232,6 +233,8 @@ class CQuorvelDoc {
     CurveStore store_;
     // curve processing (doc_processing.cpp)
     ProcessingState processing_;
+    // The background subtracted from the given curves, skipping those it does not fit.
+    void SubtractBackgroundFrom(const std::vector<int>& indices);
     // curve files (doc_files.cpp)
     FilesState files_;
     void ShowAppendFailure(int code);

@@ -142,20 +142,19 @@ bool CQuorvelDoc::CanSaveAs() {
     return true;
 }
 
-void CQuorvelDoc::SaveAs(const std::string& chosenPath, SaveFormat format) {
-    if (store_.ActiveIndices().empty()) return;
+bool CQuorvelDoc::SaveAs(const std::string& chosenPath, SaveFormat format) {
+    if (store_.ActiveIndices().empty()) return false;
     if (format == SaveFormat::Volt) {
         const std::string path = WithExtension(chosenPath, ".volt");
         if (!CanCreateFile(path)) {
             op_.ShowMessage("Błąd podczas otwierania pliku");
-            return;
+            return false;
         }
         // The new content replaces the old file in one step once it is written and checked,
         // so a failed save never leaves the operator without the previous file.
         std::vector<Curve*> curves;
         for (const int index : store_.ActiveIndices()) curves.push_back(store_.At(index));
-        AppendCurves(path, curves, AppendMode::Replace);
-        return;
+        return AppendCurves(path, curves, AppendMode::Replace) == append_code::Ok;
     }
     std::string path = chosenPath;
     if (format == SaveFormat::Text) {
@@ -163,11 +162,17 @@ void CQuorvelDoc::SaveAs(const std::string& chosenPath, SaveFormat format) {
     } else {
         path = WithExtension(path, ".csv");
     }
-    if (!CanCreateFile(path)) return;  // nothing else happens, as the dialog already failed
+    // A folder that is missing or cannot be written would otherwise end the save without a
+    // word, as if it had succeeded.
+    if (!CanCreateFile(path)) {
+        op_.ShowMessage(kOpenFailed);
+        return false;
+    }
     const ExportStatus status =
         format == SaveFormat::Text ? ExportText(path, store_) : ExportCsv(path, store_);
     if (status == ExportStatus::CannotOpen) op_.ShowMessage(kOpenFailed);
     if (status == ExportStatus::WriteFailed) op_.ShowMessage(kWriteError);
+    return status == ExportStatus::Ok;
 }
 
 void CQuorvelDoc::SaveAsCommand() {
@@ -203,7 +208,7 @@ void CQuorvelDoc::ExportRawSamplesCommand() {
                 return;
         }
     }
-    op_.ShowMessage("Wyeksportowano pomyślnie");
+    op_.ShowInformation("Wyeksportowano pomyślnie");
 }
 
 bool CQuorvelDoc::SaveParameters(const std::string& chosenPath, const CurveParams& pulseSet) {

@@ -319,7 +319,8 @@ void CQuorvelDoc::EndMeasurement() {
         // The operator judges the whole curve: the points that came since the last coalesced
         // repaint are drawn before the question.
         view_->DrawMeasurementNow(shown, m.run.CurveAt(shown)->GetCount() - 1);
-        if (op_.AskYesNo("Czy zapisać wynik pomiaru?") && !SaveMeasurement()) {
+        if (op_.AskYesNo("Czy zapisać wynik pomiaru?", "Zapisanie wyniku pomiaru") &&
+            !SaveMeasurement()) {
             KeepMeasurementCurves();
         }
     }

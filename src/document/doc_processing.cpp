@@ -20,6 +20,15 @@ constexpr const char* kAllActive = "Aktywne wszystkie krzywe";
 constexpr const char* kInvalidData = "Niepoprawne dane";
 constexpr const char* kMedianOnRecords = "Numer xx";
 constexpr const char* kErrorCaption = "Błąd";
+constexpr const char* kSkippedByLength =
+    "Nie odjęto tła od krzywych o innej liczbie punktów niż tło; pominięte krzywe: ";
+
+// A stored background has one value per point of the curve it was taken from; on a curve of
+// another length it would leave a step where it ends, so such curves are left alone.
+bool FitsBackground(const BackgroundModel& background, const Curve& curve) {
+    return background.backgroundState != background_state::Stored ||
+           ProcessedCount(curve) == background.backgroundLength;
+}
 
 void CopySmoothingFields(const InterpretationSettings& from, InterpretationSettings& to) {
     to.backgroundType = from.backgroundType;
@@ -202,10 +211,7 @@ void CQuorvelDoc::SubtractBackgroundFromActive() {
         op_.ShowMessage(kNoBackground);
         return;
     }
-    ArmUndo();
-    for (int index : store_.ActiveIndices())
-        SubtractBackground(background, *store_.At(index), store_.XAxisMode());
-    RefreshViews();
+    SubtractBackgroundFrom(store_.ActiveIndices());
 }
 
 void CQuorvelDoc::SubtractBackgroundFromInactive() {
@@ -222,11 +228,24 @@ void CQuorvelDoc::SubtractBackgroundFromInactive() {
         op_.ShowMessage(kNoBackground);
         return;
     }
-    ArmUndo();
-    for (int index = 0; index < store_.Count(); ++index) {
-        if (index != store_.CurrentIndex())
+    std::vector<int> inactive;
+    for (int index = 0; index < store_.Count(); ++index)
+        if (index != store_.CurrentIndex()) inactive.push_back(index);
+    SubtractBackgroundFrom(inactive);
+}
+
+void CQuorvelDoc::SubtractBackgroundFrom(const std::vector<int>& indices) {
+    BackgroundModel& background = processing_.background;
+    std::vector<int> fitting;
+    for (const int index : indices)
+        if (FitsBackground(background, *store_.At(index))) fitting.push_back(index);
+    if (!fitting.empty()) {
+        ArmUndo();
+        for (const int index : fitting)
             SubtractBackground(background, *store_.At(index), store_.XAxisMode());
     }
+    const int skipped = static_cast<int>(indices.size() - fitting.size());
+    if (skipped > 0) op_.ShowMessage(kSkippedByLength + std::to_string(skipped));
     RefreshViews();
 }
 

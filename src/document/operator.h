@@ -14,8 +14,13 @@ inline constexpr const char* kProgramTitle = "Quorvel";
 class Operator {
   public:
     virtual ~Operator() = default;
-    // caption "" means the program's title.
+    // A failure or a warning; caption "" means the program's title.
     virtual void ShowMessage(const std::string& text, const std::string& caption = "") = 0;
+    // A report that something went well (an information icon, not a warning). By default it
+    // is shown as any other message.
+    virtual void ShowInformation(const std::string& text, const std::string& caption = "") {
+        ShowMessage(text, caption);
+    }
     // A Yes/No question with a question icon; true for Yes.
     virtual bool AskYesNo(const std::string& text, const std::string& caption = "") = 0;
     // File choices; filter in the "Text (*.ext)|*.ext||" form of the program's filters.

@@ -13,6 +13,11 @@ namespace quorvel {
 
 namespace {
 
+// The curve count at the start of the file: int16 in a legacy file, int32 in a .volt file.
+size_t HeaderSize(bool legacy) {
+    return legacy ? sizeof(int16_t) : sizeof(int32_t);
+}
+
 std::string AbsolutePath(const std::string& path) {
     std::error_code error;
     const auto absolute = std::filesystem::absolute(path, error);
@@ -45,6 +50,12 @@ LoadResult LoadCurveFile(const std::string& path, int selection, bool legacy, Cu
             return result;
         }
         const FileIndex index = legacy ? ReadVolIndex(file.Span()) : ReadVoltIndex(file.Span());
+        // A file without a whole curve count holds no data at all, which is not the same as a
+        // file that says it holds no curves.
+        if (file.size < HeaderSize(legacy)) {
+            result.status = LoadResult::Status::CannotOpen;
+            return result;
+        }
         if (index.fileCurveCount == 0) {
             result.status = LoadResult::Status::NoCurves;
             return result;

@@ -17,7 +17,8 @@ CurveFileKind CurveFileKindOf(const std::string& path);
 struct LoadResult {
     enum class Status {
         Done,        // every requested curve was read
-        CannotOpen,  // the file cannot be opened
+        CannotOpen,  // the file cannot be opened, is not a regular file, or is too short to
+                     // hold its header
         NoCurves,    // the file holds no curves: nothing to report
         ReadFailed,  // a record could not be read; curves read before it stay in the store
         NoMemory,

@@ -48,7 +48,9 @@ void SyncFolderOf(const std::string& path) {
 
 ReadStatus ReadWholeFile(const std::string& path, FileBytes& out, uint64_t maxSize) {
     out = FileBytes{};
-    const int fd = OpenRetrying(path.c_str(), O_RDONLY);
+    // Without O_NONBLOCK opening a named pipe waits for a writer that may never come; only
+    // regular files are read, so the flag matters for nothing else.
+    const int fd = OpenRetrying(path.c_str(), O_RDONLY | O_NONBLOCK);
     if (fd < 0) return errno == ENOENT ? ReadStatus::NotFound : ReadStatus::CannotOpen;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -160,10 +162,14 @@ bool CanCreateFile(const std::string& path) {
         return true;
     }
     if (errno != EEXIST) return false;
-    fd = OpenRetrying(path.c_str(), O_WRONLY);
+    // Only a regular file is replaced: a pipe, a device or a kernel file is never a curve file,
+    // and opening a pipe without O_NONBLOCK would wait for a reader.
+    fd = OpenRetrying(path.c_str(), O_WRONLY | O_NONBLOCK);
     if (fd < 0) return false;
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     ::close(fd);
-    return true;
+    return regular;
 }
 
 }  // namespace quorvel

@@ -38,21 +38,24 @@ void OpenCurves(QWidget* parent, CQuorvelDoc& doc, const std::function<void()>& 
 
 void AppendCurves(QWidget* parent, CQuorvelDoc& doc) {
     if (!doc.CanAppend()) return;
-    // The file is meant to exist already: no question before appending to it.
-    if (const auto choice = ChooseFileToSave(parent, file_filter::Append, false)) {
+    if (const auto choice = ChooseFileToAppend(parent, file_filter::Append)) {
         doc.AppendToChosenFile(choice->path);
     }
 }
 
 void SaveCurvesAs(QWidget* parent, CQuorvelDoc& doc) {
     if (!doc.CanSaveAs()) return;
-    const auto choice = ChooseFileToSave(parent, file_filter::SaveAs, true, true);
-    if (!choice) return;
-    // The filter, not the typed extension, decides the format.
-    const SaveFormat format = choice->filterIndex == 1   ? SaveFormat::Text
-                              : choice->filterIndex == 2 ? SaveFormat::Csv
-                                                         : SaveFormat::Volt;
-    doc.SaveAs(choice->path, format);
+    // A save that failed (its message shown) offers the chooser again, so the curves can still
+    // go to another folder; Cancel ends it.
+    for (;;) {
+        const auto choice = ChooseFileToSave(parent, file_filter::SaveAs, true, true);
+        if (!choice) return;
+        // The filter, not the typed extension, decides the format.
+        const SaveFormat format = choice->filterIndex == 1   ? SaveFormat::Text
+                                  : choice->filterIndex == 2 ? SaveFormat::Csv
+                                                             : SaveFormat::Volt;
+        if (doc.SaveAs(choice->path, format)) return;
+    }
 }
 
 void Export1ms(QWidget* parent, CQuorvelDoc& doc) {
@@ -61,7 +64,9 @@ void Export1ms(QWidget* parent, CQuorvelDoc& doc) {
 }
 
 void SaveParams(QWidget* parent, CQuorvelDoc& doc) {
-    if (const auto choice = ChooseFileToSave(parent, file_filter::SaveParameters, true)) {
+    // The typed name gets ".cfg" before the overwrite question, so it is asked about the file
+    // that will be replaced.
+    if (const auto choice = ChooseFileToSave(parent, file_filter::SaveParameters, true, true)) {
         doc.SaveParameters(choice->path, doc.MeasurementParams().pulse);
     }
 }

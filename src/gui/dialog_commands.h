@@ -31,7 +31,8 @@ void OpenCurves(QWidget* parent, CQuorvelDoc& doc, const std::function<void()>& 
 // "&Dołącz" (Ctrl+S): the active curve or all curves appended to a .volt file.
 void AppendCurves(QWidget* parent, CQuorvelDoc& doc);
 
-// "&Zapisz jako...": the active curve or all curves as .volt, text or CSV by the chosen filter.
+// "&Zapisz jako...": the active curve or all curves as .volt, text or CSV by the chosen filter;
+// after a failed write the chooser comes again until a save succeeds or is cancelled.
 void SaveCurvesAs(QWidget* parent, CQuorvelDoc& doc);
 
 // "Zmiana nazwy krzywej": "Zmiana nazwy krzywej i komentarza" on the current curve.

@@ -2,9 +2,12 @@
 #include "gui/file_dialogs.h"
 
 #include <QAbstractButton>
+#include <QAbstractFileIconProvider>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
+#include <QHash>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <algorithm>
@@ -60,6 +63,64 @@ class SuffixByFilterDialog : public QFileDialog {
     }
 };
 
+// Icons and type names for the dialog's file list, taken from the name and the filters only.
+// The toolkit's own provider asks the MIME database, which reads a file's first bytes when its
+// name says nothing; on a kernel file such as /proc/kmsg that read never returns and the window
+// freezes.
+// Its type column also shows "unknown" for the program's own files.
+class NameOnlyIconProvider : public QAbstractFileIconProvider {
+  public:
+    explicit NameOnlyIconProvider(const QStringList& nameFilters) {
+        const QFileIconProvider standard;
+        for (const IconType type : {Computer, Desktop, Trashcan, Network, Drive, Folder, File})
+            byType_.insert(type, standard.icon(type));
+        static const QRegularExpression kPatterns(QStringLiteral("\\(([^)]*)\\)\\s*$"));
+        for (const QString& filter : nameFilters) {
+            const QRegularExpressionMatch match = kPatterns.match(filter);
+            if (!match.hasMatch()) continue;
+            const QString description = filter.left(match.capturedStart()).trimmed();
+            for (const QString& pattern : match.captured(1).split(QLatin1Char(' '))) {
+                if (pattern.startsWith(QLatin1String("*.")))
+                    typeBySuffix_.insert(pattern.mid(2).toLower(), description);
+            }
+        }
+    }
+    QIcon icon(IconType type) const override { return byType_.value(type, byType_.value(File)); }
+    // Called from the dialog's file-information thread too: reads only what the constructor
+    // built.
+    QIcon icon(const QFileInfo& info) const override {
+        return icon(info.isRoot() ? Drive : info.isDir() ? Folder : File);
+    }
+    QString type(const QFileInfo& info) const override {
+        if (info.isRoot()) return QStringLiteral("Dysk");
+        if (info.isDir()) return QStringLiteral("Folder");
+        const QString known = typeBySuffix_.value(info.suffix().toLower());
+        if (!known.isEmpty()) return known;
+        return info.suffix().isEmpty() ? QStringLiteral("Plik")
+                                       : QStringLiteral("Plik ") + info.suffix().toUpper();
+    }
+
+  private:
+    QHash<int, QIcon> byType_;
+    QHash<QString, QString> typeBySuffix_;
+};
+
+// Keeps the provider as long as the dialog's file model: created after the model, it is
+// destroyed after it, when the model's information thread has ended.
+class IconProviderOwner : public QObject {
+  public:
+    IconProviderOwner(QFileDialog& dialog, const QStringList& nameFilters)
+        : QObject(&dialog), provider_(nameFilters) {
+        setObjectName(QString::fromLatin1(kName));
+        dialog.setIconProvider(&provider_);
+    }
+
+    static constexpr const char* kName = "nameOnlyIconProvider";
+
+  private:
+    NameOnlyIconProvider provider_;
+};
+
 }  // namespace
 
 QStringList NameFilters(const std::string& filter) {
@@ -79,6 +140,13 @@ QStringList NameFilters(const std::string& filter) {
 void PrepareFileDialog(QFileDialog& dialog, const std::string& filter) {
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setNameFilters(NameFilters(filter));
+    // Found by name: the owner has no meta-object of its own for a typed search.
+    if (dialog.findChild<QObject*>(QString::fromLatin1(IconProviderOwner::kName),
+                                   Qt::FindDirectChildrenOnly) == nullptr)
+        new IconProviderOwner(dialog, dialog.nameFilters());
+    dialog.setWindowTitle(dialog.acceptMode() == QFileDialog::AcceptSave
+                              ? QStringLiteral("Zapisz jako")
+                              : QStringLiteral("Otwórz"));
     dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Szukaj w:"));
     dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Nazwa pliku:"));
     dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Pliki typu:"));
@@ -104,6 +172,18 @@ std::optional<FileChoice> ChooseFileToSave(QWidget* parent, const std::string& f
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setOption(QFileDialog::DontConfirmOverwrite, !overwritePrompt);
     return Run(*dialog);
+}
+
+std::optional<FileChoice> ChooseFileToAppend(QWidget* parent, const std::string& filter) {
+    SuffixByFilterDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    PrepareFileDialog(dialog, filter);
+    dialog.setWindowTitle(QStringLiteral("Dołącz krzywe do pliku"));
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Dołącz"));
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // The file is meant to exist: it is appended to, never replaced.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    return Run(dialog);
 }
 
 std::optional<FileChoice> ChooseFileToOpen(QWidget* parent, const std::string& filter,

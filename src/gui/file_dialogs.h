@@ -24,9 +24,10 @@ struct FileChoice {
     int filterIndex = 0;  // position of the filter selected when the dialog closed
 };
 
-// Sets the options and Polish labels every chooser of the program shares on a dialog of our
-// own making (the widget dialog, so extra controls can be placed in it and tests can drive it).
-// Set the accept mode first: it chooses the label of the accept button.
+// Sets the options, Polish title and labels every chooser of the program shares on a dialog of
+// our own making (the widget dialog, so extra controls can be placed in it and tests can drive
+// it), and a file list that never reads the files it lists. Set the accept mode first: it
+// chooses the title and the label of the accept button.
 void PrepareFileDialog(QFileDialog& dialog, const std::string& filter);
 // Room for the longer button texts of the curve dialogs.
 void WidenButtons(QFileDialog& dialog);
@@ -36,6 +37,8 @@ void WidenButtons(QFileDialog& dialog);
 // before the question, so the question is asked about the file that will really be written.
 std::optional<FileChoice> ChooseFileToSave(QWidget* parent, const std::string& filter,
                                            bool overwritePrompt, bool suffixByFilter = false);
+// The chooser of "&Dołącz": titled and labelled as appending, without an overwrite question.
+std::optional<FileChoice> ChooseFileToAppend(QWidget* parent, const std::string& filter);
 // An open-type chooser. existingOnly refuses names of files that do not exist; without it the
 // command adds its extension to the typed name first.
 std::optional<FileChoice> ChooseFileToOpen(QWidget* parent, const std::string& filter,

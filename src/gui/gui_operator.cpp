@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/gui_operator.h"
 
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
+#include <QUrl>
 
+#include "document/files_state.h"
+#include "gui/file_dialogs.h"
 #include "gui/save_form.h"
 
 namespace quorvel {
@@ -18,6 +22,12 @@ QString Caption(const std::string& caption) {
 
 void GuiOperator::ShowMessage(const std::string& text, const std::string& caption) {
     QMessageBox box(QMessageBox::Warning, Caption(caption), QString::fromStdString(text),
+                    QMessageBox::Ok, parent_);
+    box.exec();
+}
+
+void GuiOperator::ShowInformation(const std::string& text, const std::string& caption) {
+    QMessageBox box(QMessageBox::Information, Caption(caption), QString::fromStdString(text),
                     QMessageBox::Ok, parent_);
     box.exec();
 }
@@ -49,24 +59,21 @@ QString GuiOperator::ToQtFilter(const std::string& filter) {
 }
 
 std::optional<std::string> GuiOperator::ChooseOpenFile(const std::string& filter) {
-    const QString path =
-        QFileDialog::getOpenFileName(parent_, QString(), QString(), ToQtFilter(filter));
-    if (path.isEmpty()) return std::nullopt;
-    return path.toStdString();
+    // The command adds its extension to a typed name, so names without it are let through.
+    const auto choice = ChooseFileToOpen(parent_, filter, false);
+    if (!choice) return std::nullopt;
+    return choice->path;
 }
 
 std::optional<std::string> GuiOperator::ChooseSaveFile(const std::string& filter,
                                                        const std::string& defaultExt) {
-    QFileDialog dialog(parent_);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters(ToQtFilter(filter).split(QStringLiteral(";;")));
-    if (!defaultExt.empty()) {
-        dialog.setDefaultSuffix(QString::fromStdString(defaultExt).remove(QLatin1Char('.')));
-    }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return std::nullopt;
-    }
-    return dialog.selectedFiles().front().toStdString();
+    (void)defaultExt;  // the selected filter gives the extension
+    // Appending is meant for a file that exists; every other save asks before replacing one.
+    const auto choice = filter == file_filter::Append
+                            ? ChooseFileToAppend(parent_, filter)
+                            : ChooseFileToSave(parent_, filter, true, true);
+    if (!choice) return std::nullopt;
+    return choice->path;
 }
 
 std::optional<Operator::MeasurementSave> GuiOperator::ChooseMeasurementSave(
@@ -74,6 +81,21 @@ std::optional<Operator::MeasurementSave> GuiOperator::ChooseMeasurementSave(
     SaveForm form(proposed.path, proposed.name, proposed.comment, parent_);
     const bool confirmed = form.exec() == QDialog::Accepted;
     return MeasurementSave{form.Path(), form.Name(), form.Comment(), confirmed};
+}
+
+bool OpenOrShowAddress(QWidget* parent, const QString& url,
+                       const std::function<bool(const QUrl&)>& open) {
+    const QUrl address(url);
+    if (open ? open(address) : QDesktopServices::openUrl(address)) return true;
+    // Without a browser the operator still needs the address, to open it elsewhere.
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Zgłoś problem"),
+                    QStringLiteral("Nie udało się otworzyć przeglądarki. Problem można zgłosić "
+                                   "pod adresem:\n") +
+                        url,
+                    QMessageBox::Ok, parent);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    box.exec();
+    return false;
 }
 
 }  // namespace quorvel

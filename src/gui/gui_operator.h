@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 #include "document/operator.h"
 
@@ -17,6 +18,7 @@ class GuiOperator : public Operator {
     void SetParent(QWidget* parent) { parent_ = parent; }
 
     void ShowMessage(const std::string& text, const std::string& caption = "") override;
+    void ShowInformation(const std::string& text, const std::string& caption = "") override;
     bool AskYesNo(const std::string& text, const std::string& caption = "") override;
     std::optional<std::string> ChooseOpenFile(const std::string& filter) override;
     std::optional<std::string> ChooseSaveFile(const std::string& filter,
@@ -30,5 +32,10 @@ class GuiOperator : public Operator {
   private:
     QPointer<QWidget> parent_;
 };
+
+// Opens a web address with open (the desktop's browser by default); when that fails, shows the
+// address in a message whose text can be selected and copied. False when it was not opened.
+bool OpenOrShowAddress(QWidget* parent, const QString& url,
+                       const std::function<bool(const QUrl&)>& open = {});
 
 }  // namespace quorvel

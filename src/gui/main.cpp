@@ -55,6 +55,9 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Quorvel"));
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QApplication::setApplicationVersion(QStringLiteral(QUORVEL_VERSION));
+    // The windowing system's hidden leader window of the program takes this name; named like
+    // the main window, it no longer shows up in window lists as a second, empty "Quorvel".
+    QApplication::setApplicationDisplayName(QStringLiteral("Analizator elektrochemiczny"));
     // The toolkit's own texts (file dialogs, standard buttons) in Polish like the rest of the
     // program; without the translation file they stay in English.
     QTranslator toolkitTexts;

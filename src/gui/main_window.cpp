@@ -20,6 +20,7 @@
 
 #include "document/cquorvel_doc.h"
 #include "gui/dialog_commands.h"
+#include "gui/gui_operator.h"
 #include "gui/gui_view.h"
 #include "gui/icons.h"
 #include "gui/key_indicators.h"
@@ -32,6 +33,7 @@ namespace quorvel {
 namespace {
 
 constexpr const char* kExitQuestion = "Czy zakończyć działanie programu?";
+constexpr const char* kExitCaption = "Zakończenie programu";
 constexpr const char* kRevisionText = "$Revision: 1597 $";
 constexpr int kPanelWidth = 280;
 
@@ -48,7 +50,7 @@ constexpr Prompt kPrompts[] = {
     {cmd::PulseParams, "Parametry pomiaru - techniki impulsowe\nTechniki impulsowe "},
     {cmd::LinearParams, "Parametry pomiaru - techniki liniowe\nTechniki liniowe "},
     {cmd::Accessories, "Ustawienia akcesoriów\nAkcesoria "},
-    {cmd::CgmdeTest, "Test elektrody CGMDE\nTest CGMDE "},
+    {cmd::CgmdeTest, "Testowanie elektrody CGMDE\nTest CGMDE "},
     {cmd::Smoothing, "Wygładzanie krzywych\nWygładzanie "},
     {cmd::BackgroundGeneration, "Generacja tła\nGeneracja tła "},
     {cmd::CalibrationData, "Dane do kalibracji\nDane do kalibracji "},
@@ -346,7 +348,7 @@ void MainWindow::CheckAxisMode(int mode) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (!doc_.Op().AskYesNo(kExitQuestion)) {
+    if (!doc_.Op().AskYesNo(kExitQuestion, kExitCaption)) {
         event->ignore();
         return;
     }
@@ -381,7 +383,7 @@ void MainWindow::ShowAbout() {
 
 void MainWindow::ShowHelp() {
     QMessageBox::information(
-        this, QStringLiteral("Quorvel"),
+        this, QStringLiteral("Tematy pomocy"),
         QStringLiteral("Pomiar: menu \"Pomiar\" – parametry technik impulsowych lub liniowych, "
                        "potem \"Start pomiaru\"; Esc zatrzymuje pomiar.\n"
                        "Adres analizatora: \"Pomiar\" → \"Połączenie z analizatorem...\".\n"
@@ -393,7 +395,7 @@ void MainWindow::ShowHelp() {
 }
 
 void MainWindow::OpenBugReport() {
-    QDesktopServices::openUrl(QUrl(bugReportUrl_));
+    OpenOrShowAddress(this, bugReportUrl_);
 }
 
 void MainWindow::CyclePane(bool forward) {

@@ -5,8 +5,10 @@
 #include "files/curve_file_loader.h"
 #include "gui/file_dialogs.h"
 
+#include <QDir>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QVBoxLayout>
 
@@ -44,6 +46,17 @@ QListWidget* AddCurvePreview(QFileDialog& dialog) {
     return list;
 }
 
+void FollowTypedName(QFileDialog& dialog, std::function<void(const QString& path)> show) {
+    auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (edit == nullptr) return;
+    QObject::connect(edit, &QLineEdit::textEdited, &dialog,
+                     [&dialog, show = std::move(show)](const QString& text) {
+                         const QString typed = text.trimmed();
+                         if (typed.isEmpty() || typed.startsWith(QLatin1Char('"'))) return;
+                         show(QDir(dialog.directory()).absoluteFilePath(typed));
+                     });
+}
+
 OpenCurvesDialog::OpenCurvesDialog(Loader loader, QWidget* parent)
     : QFileDialog(parent), loader_(std::move(loader)) {
     setAcceptMode(QFileDialog::AcceptOpen);
@@ -55,6 +68,7 @@ OpenCurvesDialog::OpenCurvesDialog(Loader loader, QWidget* parent)
     preview_ = AddCurvePreview(*this);
     resize(820, 430);
     connect(this, &QFileDialog::currentChanged, this, &OpenCurvesDialog::OnCurrentChanged);
+    FollowTypedName(*this, [this](const QString& path) { OnCurrentChanged(path); });
     connect(preview_, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { OnRowActivated(preview_->row(item)); });
 }

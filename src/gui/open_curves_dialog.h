@@ -17,6 +17,10 @@ bool FillCurvePreview(const std::string& path, bool legacy, QListWidget* list);
 // the dialog's own controls.
 QListWidget* AddCurvePreview(QFileDialog& dialog);
 
+// Calls show with the full path of a file name as the operator types it into the dialog's name
+// field, so a preview follows the typing and not only the list's selection.
+void FollowTypedName(QFileDialog& dialog, std::function<void(const QString& path)> show);
+
 // The open form: choose a .volt or .vol file, see its curves, and load them. Loading never
 // closes the dialog, so several files can be loaded one after another; only "Zamknij" closes it.
 class OpenCurvesDialog : public QFileDialog {

@@ -6,8 +6,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QShortcut>
 
 #include "core/text_codec.h"
+#include "document/files_state.h"
 #include "files/curve_file_loader.h"
 #include "gui/file_dialogs.h"
 #include "gui/open_curves_dialog.h"
@@ -15,17 +17,14 @@
 
 namespace quorvel {
 
-namespace {
-
-constexpr const char* kSaveFormFilter = "Pliki Ostrova (*.volt)|*.volt||";
-
-}  // namespace
-
 SaveForm::SaveForm(const std::string& proposedPath, const std::string& name,
                    const std::string& comment, QWidget* parent)
     : QFileDialog(parent) {
     setAcceptMode(QFileDialog::AcceptSave);
-    PrepareFileDialog(*this, kSaveFormFilter);
+    // Named as in the open dialog: the same files under the same product name.
+    PrepareFileDialog(*this, file_filter::Append);
+    // The curves are appended to the chosen file, so the title does not say "save as".
+    setWindowTitle(QStringLiteral("Zapisz wynik pomiaru"));
     setFileMode(QFileDialog::AnyFile);
     setOption(QFileDialog::DontConfirmOverwrite, true);
 
@@ -44,13 +43,23 @@ SaveForm::SaveForm(const std::string& proposedPath, const std::string& name,
         nameLabel->setBuddy(name_);
         grid->addWidget(nameLabel, row, 0);
         grid->addWidget(name_, row, 1);
-        grid->addWidget(new QLabel(QStringLiteral("Komentarz:"), this), row + 1, 0, Qt::AlignTop);
+        auto* commentLabel = new QLabel(QStringLiteral("Ko&mentarz:"), this);
+        commentLabel->setBuddy(comment_);
+        grid->addWidget(commentLabel, row + 1, 0, Qt::AlignTop);
         grid->addWidget(comment_, row + 1, 1, 1, grid->columnCount() - 1);
     }
     preview_ = AddCurvePreview(*this);
     resize(820, 500);
 
     connect(this, &QFileDialog::currentChanged, this, &SaveForm::OnCurrentChanged);
+    FollowTypedName(*this, [this](const QString& path) { OnCurrentChanged(path); });
+    // Return makes a new line in the comment; Ctrl+Return confirms the form from any field.
+    for (const QKeyCombination keys :
+         {QKeyCombination(Qt::CTRL, Qt::Key_Return), QKeyCombination(Qt::CTRL, Qt::Key_Enter)}) {
+        auto* confirm = new QShortcut(QKeySequence(keys), this);
+        confirm->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(confirm, &QShortcut::activated, this, [this] { accept(); });
+    }
     if (!proposedPath.empty()) {
         selectFile(QString::fromStdString(proposedPath));
         OnCurrentChanged(QString::fromStdString(proposedPath));

@@ -5,9 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/cli_test_support.h"
@@ -148,6 +156,75 @@ TEST(CliFiles, CommandsReportAndExportTheCurvesOfAFile) {
         ASSERT_EQ(run.exitCode, 0) << run.err;
         c.check(run, dir, curves);
     }
+}
+
+TEST(CliFiles, FailuresPrintTheirMessageAndExitNonZero) {
+    ScratchDir dir;
+    const std::string in = dir.File("in.volt");
+    std::vector<std::unique_ptr<Curve>> fixture;
+    fixture.push_back(MakeCurve("dp-a", technique::DifferentialPulse, {0.25, 0.5, 1.75}));
+    WriteCurves(in, fixture);
+    std::ofstream(dir.File("empty.volt"), std::ios::binary).flush();
+    std::ofstream(dir.File("three.volt"), std::ios::binary) << std::string("\x01\0\0", 3);
+    std::ofstream(dir.File("two.vol"), std::ios::binary) << std::string("\x01", 1);
+    std::filesystem::create_directory(dir.Path() / "locked");
+    std::filesystem::permissions(dir.Path() / "locked", std::filesystem::perms::owner_read |
+                                                            std::filesystem::perms::owner_exec);
+    const std::string pipe = dir.File("pipe.volt");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+
+    struct Case {
+        const char* label;
+        std::vector<std::string> args;
+        const char* message;
+    };
+    std::vector<Case> cases = {
+        {"export into a missing folder",
+         {"export", in, "--csv", "missing/out"},
+         "Próba otwarcia pliku nie powiodła się"},
+        {"export below a file, not a folder",
+         {"export", in, "--txt", "in.volt/out"},
+         "Próba otwarcia pliku nie powiodła się"},
+        {"export onto a named pipe",
+         {"export", in, "--csv", "pipe.volt.csv"},
+         "Próba otwarcia pliku nie powiodła się"},
+        {"an empty curve file", {"info", "empty.volt"}, "Plik nie zawiera danych"},
+        {"a curve file cut inside its count", {"info", "three.volt"}, "Plik nie zawiera danych"},
+        {"a legacy file cut inside its count", {"info", "two.vol"}, "Plik nie zawiera danych"},
+        {"a named pipe as the curve file", {"info", pipe}, "Plik nie zawiera danych"},
+    };
+    ASSERT_EQ(::mkfifo(dir.File("pipe.volt.csv").c_str(), 0600), 0);
+    // The superuser writes into any folder, so the read-only one only shows the fault for others.
+    if (::geteuid() != 0)
+        cases.push_back({"export into a read-only folder",
+                         {"export", in, "--csv", "locked/out"},
+                         "Próba otwarcia pliku nie powiodła się"});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        // A command that waits on a pipe is freed by a writer that then says so, so a fault
+        // ends the test instead of hanging it.
+        std::atomic<bool> done{false};
+        std::atomic<bool> waitedOnPipe{false};
+        std::thread guard([&] {
+            for (int tick = 0; !done; ++tick) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                if (tick < 100 || done) continue;
+                waitedOnPipe = true;
+                for (const std::string& fifo : {pipe, dir.File("pipe.volt.csv")}) {
+                    const int fd = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+                    if (fd >= 0) ::close(fd);
+                }
+            }
+        });
+        const CliRun run = RunCli(c.args, dir.Path());
+        done = true;
+        guard.join();
+        EXPECT_FALSE(waitedOnPipe);
+        EXPECT_NE(run.exitCode, 0);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "locked" / "out.csv"));
 }
 
 }  // namespace

@@ -18,9 +18,14 @@ class ScriptedOperator : public Operator {
         messages.push_back(text);
         captions.push_back(caption);
     }
+    // Kept with the other messages, in order; informations names which of them were reports.
+    void ShowInformation(const std::string& text, const std::string& caption = "") override {
+        ShowMessage(text, caption);
+        informations.push_back(text);
+    }
     bool AskYesNo(const std::string& text, const std::string& caption = "") override {
-        (void)caption;
         questions.push_back(text);
+        questionCaptions.push_back(caption);
         if (answers.empty()) return false;
         const bool answer = answers.front();
         answers.pop_front();
@@ -39,7 +44,9 @@ class ScriptedOperator : public Operator {
 
     std::vector<std::string> messages;
     std::vector<std::string> captions;
+    std::vector<std::string> informations;
     std::vector<std::string> questions;
+    std::vector<std::string> questionCaptions;
     std::vector<std::string> fileFilters;
     std::deque<bool> answers;
     std::deque<std::optional<std::string>> files;

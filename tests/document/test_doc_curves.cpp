@@ -56,7 +56,8 @@ TEST_F(DocCurves, DeleteCommandsByCurrentCurve) {
         {"inactive, third current", 2, &CQuorvelDoc::DeleteInactive, true, V{"c"}, 0, nullptr},
         {"inactive, all active", -2, &CQuorvelDoc::DeleteInactive, true, V{"a", "b", "c"}, -2,
          nullptr},
-        {"inactive, none current", -1, &CQuorvelDoc::DeleteInactive, true, V{}, -1, nullptr},
+        {"inactive, none current", -1, &CQuorvelDoc::DeleteInactive, true, V{"a", "b", "c"}, -1,
+         nullptr},
         {"inactive, no", 0, &CQuorvelDoc::DeleteInactive, false, V{"a", "b", "c"}, 0, nullptr},
     };
     for (const Case& c : cases) {
@@ -85,6 +86,7 @@ TEST_F(DocCurves, DeleteAllAsksTheQuestionAndUndoRestores) {
     op.answers.push_back(true);
     doc.DeleteAll();
     EXPECT_EQ(op.questions, std::vector<std::string>{"Czy na pewno usunąć wszystkie krzywe?"});
+    EXPECT_EQ(op.questionCaptions, std::vector<std::string>{"Usuwanie krzywych"});
     EXPECT_EQ(doc.Store().Count(), 0);
     doc.Undo();
     EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c"}));

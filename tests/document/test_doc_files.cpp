@@ -190,6 +190,8 @@ TEST_F(DocFiles, RawExportStopsAtTheFirstCurveThatCannotBeExported) {
     EXPECT_EQ(op.messages,
               (Messages{"Wyeksportowano pomyślnie",
                         "Plik " + Path("m.volt_c.txt") + " istnieje, nie można eksportować"}));
+    // Only the success is a report; the refusal is a warning.
+    EXPECT_EQ(op.informations, Messages{"Wyeksportowano pomyślnie"});
 }
 
 TEST_F(DocFiles, ParameterFilesCarryTheMarkerAndThePulseSlots) {

@@ -259,6 +259,41 @@ TEST_F(DocProcessing, BackgroundLifecycle) {
     EXPECT_EQ(doc.Store().At(2)->GetCurrent(30), before);
 }
 
+TEST_F(DocProcessing, StoredBackgroundOnlyFromCurvesOfItsLength) {
+    AddCurve(10, [](int i) { return 1.0 + i; });  // the background
+    AddCurve(6, [](int) { return 5.0; });         // shorter
+    AddCurve(10, [](int) { return 20.0; });       // same length
+    AddCurve(14, [](int) { return 7.0; });        // longer
+    doc.Store().SelectCurve(0);
+    doc.RememberActiveAsBackground();
+    doc.SubtractBackgroundFromInactive();
+    for (int i = 0; i < 10; ++i) ASSERT_EQ(doc.Store().At(2)->GetCurrent(i), 19.0 - i) << i;
+    // No step: the other lengths are left whole.
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(doc.Store().At(1)->GetCurrent(i), 5.0) << i;
+    for (int i = 0; i < 14; ++i) EXPECT_EQ(doc.Store().At(3)->GetCurrent(i), 7.0) << i;
+    ASSERT_EQ(op.messages.size(), 1u);
+    EXPECT_NE(op.messages[0].find("innej liczbie punktów"), std::string::npos);
+    EXPECT_NE(op.messages[0].find(": 2"), std::string::npos);
+
+    // All curves active: the background's own curve fits, the others are skipped again.
+    op.messages.clear();
+    doc.Store().SelectCurve(CurveStore::AllCurves);
+    doc.SubtractBackgroundFromActive();
+    EXPECT_EQ(doc.Store().At(0)->GetCurrent(9), 0.0);
+    EXPECT_EQ(doc.Store().At(1)->GetCurrent(0), 5.0);
+    ASSERT_EQ(op.messages.size(), 1u);
+    EXPECT_NE(op.messages[0].find(": 2"), std::string::npos);
+
+    // Nothing fits: nothing changes and no undo step replaces the previous one.
+    op.messages.clear();
+    doc.Store().SelectCurve(3);
+    doc.SubtractBackgroundFromActive();
+    EXPECT_EQ(doc.Store().At(3)->GetCurrent(13), 7.0);
+    ASSERT_EQ(op.messages.size(), 1u);
+    doc.Undo();
+    EXPECT_EQ(doc.Store().At(0)->GetCurrent(9), 10.0);
+}
+
 TEST_F(DocProcessing, AveragingAndItsUndo) {
     AddCurve(20, [](int) { return 1.0; });
     AddCurve(20, [](int) { return 2.0; });

@@ -75,6 +75,7 @@ class ShellTest : public QObject {
     void droppedFileLoadsAndFits();
     void graphClicksKeysAndReadoutCursor();
     void acceleratorsOfTheTable();
+    void promptsNameTheirCommands();
     void lockDisablesEverythingButStop();
     void exitAsksAndNoKeepsRunning();
     void interpretationCommandsChangeTheCurves();
@@ -342,6 +343,13 @@ void ShellTest::acceleratorsOfTheTable() {
     QCOMPARE(doc->Store().Count(), 1);
 }
 
+void ShellTest::promptsNameTheirCommands() {
+    QCOMPARE(window->Action(cmd::CgmdeTest)->statusTip(),
+             QStringLiteral("Testowanie elektrody CGMDE"));
+    QCOMPARE(window->Action(cmd::Append)->statusTip(),
+             QStringLiteral("Dołączenie krzywych do pliku"));
+}
+
 void ShellTest::lockDisablesEverythingButStop() {
     auto enabled = [&](int command) { return window->Action(command)->isEnabled(); };
     QVERIFY(enabled(cmd::Start));
@@ -368,6 +376,8 @@ void ShellTest::exitAsksAndNoKeepsRunning() {
     op->answers = {false};
     window->Action(cmd::Exit)->trigger();
     QCOMPARE(op->questions.back(), std::string("Czy zakończyć działanie programu?"));
+    // The title says what is asked, not only the program's name.
+    QCOMPARE(op->questionCaptions.back(), std::string("Zakończenie programu"));
     QVERIFY(window->isVisible());
     QCOMPARE(doc->Store().Count(), 1);
 

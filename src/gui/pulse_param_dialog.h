@@ -15,8 +15,8 @@ class Operator;
 
 // "Parametry pomiaru - techniki impulsowe" on the pulse set of settings. "OK" and "Pomiar"
 // store the fields after the range check (the dialog stays open on a refused field); "Pomiar"
-// closes with kMeasure so that the caller starts the measurement; "Anuluj" stores none of the
-// fields. The pauses, CGMDE and advanced dialogs store into settings as they are confirmed.
+// closes with kMeasure so that the caller starts the measurement; "Anuluj" stores nothing. The
+// pauses, CGMDE and advanced dialogs edit the dialog's copy of the settings.
 class PulseParamDialog : public ParamDialogBase {
     Q_OBJECT
   public:
@@ -27,6 +27,8 @@ class PulseParamDialog : public ParamDialogBase {
     bool Store() override;
     void UpdateEnabling();
     void OnPotentialEdited();
+    // "l. punktów" follows Ep, Ek and Es as they are typed.
+    void ShowComputedPointCount();
     void OpenAdvanced();
 
     bool epEqualsEk_ = false;

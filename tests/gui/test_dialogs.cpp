@@ -31,6 +31,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -182,6 +183,8 @@ class DialogTest : public QObject {
     void rangeCheckKeepsDialogOpen();
     void pausesStoreCountFirstAndCheckRanges();
     void advancedSettingsDriveElectrodeGroup();
+    void rangeOnlyChangedByTheOperator_data();
+    void rangeOnlyChangedByTheOperator();
     void openDialogStaysOpenAfterLoading();
     void saveAsFollowsChosenFilter_data();
     void saveAsFollowsChosenFilter();
@@ -298,7 +301,9 @@ void DialogTest::pulseEnabling() {
             const QStringList labels = [&] {
                 QStringList texts;
                 for (auto* label : dialog.findChildren<QLabel*>()) {
-                    if (label->parentWidget() == amplitude->parentWidget()) texts << label->text();
+                    if (label->parentWidget() == amplitude->parentWidget()) {
+                        texts << label->text().remove('&');
+                    }
                 }
                 return texts;
             }();
@@ -350,21 +355,20 @@ void DialogTest::linearSweepModes() {
 
     Click(Child<QRadioButton>(&dialog, "sweep2"));
     QCOMPARE(averaging->text(), QStringLiteral("5"));
-    QCOMPARE(averagingLabel->text(), QStringLiteral("liczba cykli"));
-    QCOMPARE(tdLabel->text(), QStringLiteral("ts"));
+    QCOMPARE(averagingLabel->text().remove('&'), QStringLiteral("liczba cykli"));
+    QCOMPARE(tdLabel->text().remove('&'), QStringLiteral("ts"));
     QCOMPARE(tdUnit->text(), QStringLiteral("s"));
     QVERIFY(startOption->isEnabled());
     QVERIFY(!es->isEnabled());
 
     Click(startOption);
     QVERIFY(es->isEnabled());
-    QCOMPARE(settings.startPotentialFlag, 1);
 
     averaging->setText(QStringLiteral("0"));
     Click(Child<QRadioButton>(&dialog, "sweep0"));
     QCOMPARE(averaging->text(), QStringLiteral("1"));
-    QCOMPARE(averagingLabel->text(), QStringLiteral("uśrednianie"));
-    QCOMPARE(tdLabel->text(), QStringLiteral("td"));
+    QCOMPARE(averagingLabel->text().remove('&'), QStringLiteral("uśrednianie"));
+    QCOMPARE(tdLabel->text().remove('&'), QStringLiteral("td"));
     QCOMPARE(tdUnit->text(), QStringLiteral("ms"));
     QVERIFY(!startOption->isEnabled());
     QVERIFY(!es->isEnabled());
@@ -379,6 +383,7 @@ void DialogTest::linearSweepModes() {
     QCOMPARE(settings.linear[slot::SweepMode], sweep::Single);
     QCOMPARE(settings.linear[slot::Averaging], 1);
     QCOMPARE(settings.linear[slot::StartPotentialOption], 1);
+    QCOMPARE(settings.startPotentialFlag, 1);
     QCOMPARE(settings.linear[slot::Electrode], electrode::StationaryMicro);
 }
 
@@ -473,7 +478,9 @@ void DialogTest::pausesStoreCountFirstAndCheckRanges() {
     QVERIFY(openAfterRefusal);
     QCOMPARE(messagesAfterRefusal.size(), size_t{1});
     QCOMPARE(messagesAfterRefusal[0], RangeMessage({0, 59}));
-    // The count went into the set before the pauses dialog opened, as that dialog shows it.
+    // The confirmed pauses wait in the dialog's copy: the document takes them with "OK".
+    QCOMPARE(settings.pulse[slot::PausePotential + 1], 0);
+    QTest::mouseClick(Child<QPushButton>(&dialog, "okButton"), Qt::LeftButton);
     QCOMPARE(settings.pulse[slot::PauseCount], 2);
     QCOMPARE(settings.pulse[slot::PausePotential + 1], -250);
     QCOMPARE(settings.pulse[slot::PauseSeconds + 1], 30);
@@ -493,36 +500,117 @@ void DialogTest::advancedSettingsDriveElectrodeGroup() {
         QTest::mouseClick(Child<QPushButton>(advanced, "save"), Qt::LeftButton);
     });
     QTest::mouseClick(Child<QPushButton>(&dialog, "advancedButton"), Qt::LeftButton);
-
-    QCOMPARE(settings.pulse[slot::Electrode], electrode::MultiElectrode);
-    QCOMPARE(settings.pulse[slot::ChannelMask], 0b10100000);
-    QCOMPARE(settings.channelNames[2], std::string("Au"));
-    QCOMPARE(settings.advancedActive, 1);
     QVERIFY(!Child<QWidget>(&dialog, "electrode1")->isEnabled());
     QVERIFY(Child<QWidget>(&dialog, "seeAdvanced")->isVisible());
 
-    // A program file that cannot be read keeps the advanced settings open.
-    op.files.push_back(std::string("/nonexistent/program.qvcfg"));
+    // Measurement series are not available yet: a program file is refused at once, whether
+    // it can be read or not, and the dialog stays open.
     bool openAfterRefusal = false;
+    std::string refusal;
+    op.files.push_back(std::string("/nonexistent/program.qvcfg"));
     WhenModal<AdvancedDialog>([&](AdvancedDialog* advanced) {
         Click(Child<QCheckBox>(advanced, "programInFile"));
         QTest::mouseClick(Child<QPushButton>(advanced, "chooseFile"), Qt::LeftButton);
-        Click(Child<QCheckBox>(advanced, "multiElectrode"));
         QTest::mouseClick(Child<QPushButton>(advanced, "save"), Qt::LeftButton);
         openAfterRefusal = advanced->isVisible();
-        // Without the program file the same changes are taken.
-        Click(Child<QCheckBox>(advanced, "programInFile"));
-        QTest::mouseClick(Child<QPushButton>(advanced, "save"), Qt::LeftButton);
+        refusal = op.messages.empty() ? std::string() : op.messages.back();
+        advanced->reject();
     });
     QTest::mouseClick(Child<QPushButton>(&dialog, "advancedButton"), Qt::LeftButton);
-
     QVERIFY(openAfterRefusal);
     QCOMPARE(op.fileFilters.back(), std::string("Pliki QVCFG (*.qvcfg)|*.qvcfg||"));
-    QCOMPARE(op.messages.back(), std::string(kProgramFileMissingText));
+    QVERIFY2(refusal.find("Serie pomiarów nie są jeszcze dostępne") == 0, refusal.c_str());
+
+    // The multi-electrode range list has nothing checked (10 µA is not on it): the operator
+    // chooses the range before the set is stored.
+    QTest::mouseClick(Child<QPushButton>(&dialog, "okButton"), Qt::LeftButton);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(op.messages.back(), std::string(kNoRangeText));
+    Click(Child<QRadioButton>(&dialog, "microRange1"));
+    QTest::mouseClick(Child<QPushButton>(&dialog, "okButton"), Qt::LeftButton);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(settings.pulse[slot::Electrode], electrode::MultiElectrode);
+    QCOMPARE(settings.pulse[slot::CurrentRange], 1);
+    QCOMPARE(settings.pulse[slot::ChannelMask], 0b10100000);
+    QCOMPARE(settings.channelNames[2], std::string("Au"));
+    QCOMPARE(settings.advancedActive, 1);
+    QVERIFY(!settings.programInFile);
+
     // Leaving the multi-electrode measurement gives the stationary electrode back.
+    PulseParamDialog again(settings, op);
+    again.show();
+    WhenModal<AdvancedDialog>([&](AdvancedDialog* advanced) {
+        Click(Child<QCheckBox>(advanced, "multiElectrode"));
+        QTest::mouseClick(Child<QPushButton>(advanced, "save"), Qt::LeftButton);
+    });
+    QTest::mouseClick(Child<QPushButton>(&again, "advancedButton"), Qt::LeftButton);
+    QVERIFY(Child<QWidget>(&again, "electrode0")->isEnabled());
+    QVERIFY(!Child<QWidget>(&again, "seeAdvanced")->isVisible());
+    Click(Child<QRadioButton>(&again, "range5"));
+    QTest::mouseClick(Child<QPushButton>(&again, "okButton"), Qt::LeftButton);
     QCOMPARE(settings.pulse[slot::Electrode], electrode::Stationary);
-    QVERIFY(Child<QWidget>(&dialog, "electrode0")->isEnabled());
-    QVERIFY(!Child<QWidget>(&dialog, "seeAdvanced")->isVisible());
+    QCOMPARE(settings.pulse[slot::CurrentRange], 5);
+}
+
+void DialogTest::rangeOnlyChangedByTheOperator_data() {
+    QTest::addColumn<int>("electrode");
+    QTest::addColumn<int>("range");
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<QString>("withMulti");
+    QTest::addColumn<QString>("afterMulti");
+    // "" names no checked range: the operator must choose one. A microelectrode comes back as
+    // the stationary electrode, whose list has no 5 µA.
+    QTest::newRow("stationary 10 µA") << electrode::Stationary << 4 << "range4"
+                                      << ""
+                                      << "range4";
+    QTest::newRow("microelectrode 5 µA") << electrode::StationaryMicro << 0 << "microRange0"
+                                         << "microRange0"
+                                         << "";
+}
+
+void DialogTest::rangeOnlyChangedByTheOperator() {
+    QFETCH(int, electrode);
+    QFETCH(int, range);
+    QFETCH(QString, opened);
+    QFETCH(QString, withMulti);
+    QFETCH(QString, afterMulti);
+
+    ScriptedOperator op;
+    MeasurementSettings settings;
+    settings.pulse[slot::Electrode] = electrode;
+    settings.pulse[slot::CurrentRange] = range;
+    const MeasurementSettings before = settings;
+    PulseParamDialog dialog(settings, op);
+    dialog.show();
+    const auto ranges = dialog.findChildren<QRadioButton*>(
+        QRegularExpression(QStringLiteral("^(micro)?[rR]ange\\d$")));
+    QCOMPARE(ranges.size(), kNormalRangeCount + kMicroRangeCount);
+    auto checkedShown = [&ranges] {
+        QStringList names;
+        for (QRadioButton* b : ranges) {
+            if (b->isVisible() && b->isChecked()) names << b->objectName();
+        }
+        return names.join(QLatin1Char(' '));
+    };
+    QCOMPARE(checkedShown(), opened);
+
+    for (bool multi : {true, false}) {
+        WhenModal<AdvancedDialog>([&](AdvancedDialog* advanced) {
+            Click(Child<QCheckBox>(advanced, "multiElectrode"));
+            if (multi) Click(Child<QCheckBox>(advanced, "channel2"));
+            QTest::mouseClick(Child<QPushButton>(advanced, "save"), Qt::LeftButton);
+        });
+        QTest::mouseClick(Child<QPushButton>(&dialog, "advancedButton"), Qt::LeftButton);
+        QCOMPARE(Child<QCheckBox>(&dialog, "micro")->isChecked(), multi);
+        QCOMPARE(checkedShown(), multi ? withMulti : afterMulti);
+    }
+
+    // "Anuluj" leaves everything as it was, including what the advanced settings confirmed.
+    QTest::mouseClick(Child<QPushButton>(&dialog, "cancelButton"), Qt::LeftButton);
+    QVERIFY(settings.pulse == before.pulse);
+    QCOMPARE(settings.advancedActive, before.advancedActive);
+    QCOMPARE(settings.channelNames, before.channelNames);
+    QVERIFY(op.messages.empty());
 }
 
 void DialogTest::openDialogStaysOpenAfterLoading() {

@@ -169,7 +169,8 @@ void ShellTest::refreshDrawsStoreWithOverlayOnTop() {
 
     QListWidget* list = Form().CurveList();
     QCOMPARE(list->count(), 3);
-    QCOMPARE(list->item(2)->text(), QStringLiteral("pomiary.volt:   c "));
+    // The name first, so that a narrow list does not cut it off; the path as the tooltip.
+    QCOMPARE(list->item(2)->text(), QStringLiteral("c   pomiary.volt"));
     QCOMPARE(list->currentRow(), 1);
     QCOMPARE(Form().CurveCountField()->text(), QStringLiteral(" Krzywych: 3"));
     QCOMPARE(window->Panel().Shown().curveName, QStringLiteral("b "));

@@ -181,6 +181,9 @@ class DialogTest : public QObject {
     void linearSweepModes();
     void openingChoosesFamilyWhateverCloses();
     void rangeCheckKeepsDialogOpen();
+    void pulseBoundsRefusedAtOnce_data();
+    void pulseBoundsRefusedAtOnce();
+    void pointCountFollowsTyping();
     void pausesStoreCountFirstAndCheckRanges();
     void advancedSettingsDriveElectrodeGroup();
     void rangeOnlyChangedByTheOperator_data();
@@ -449,6 +452,108 @@ void DialogTest::rangeCheckKeepsDialogOpen() {
     QCOMPARE(settings.pulse[slot::Technique], technique::DifferentialPulse);
     QCOMPARE(settings.pulse[slot::PulseAmplitude], 25);
     QCOMPARE(settings.pulse[slot::CurrentRange], 6);
+}
+
+void DialogTest::pulseBoundsRefusedAtOnce_data() {
+    QTest::addColumn<QString>("ep");
+    QTest::addColumn<QString>("ek");
+    QTest::addColumn<QString>("es");
+    QTest::addColumn<QString>("points");
+    QTest::addColumn<QString>("focused");  // "" for a dialog that takes the fields
+    QTest::newRow("more points than a Start takes") << "-100"
+                                                    << "-100"
+                                                    << "1"
+                                                    << "65537"
+                                                    << "points";
+    QTest::newRow("the most points a Start takes") << "-100"
+                                                   << "-100"
+                                                   << "1"
+                                                   << "65536"
+                                                   << "";
+    QTest::newRow("a sweep with a step of 0") << "-100"
+                                              << "100"
+                                              << "0"
+                                              << "200"
+                                              << "es";
+    QTest::newRow("step 0 at constant potential") << "50"
+                                                  << "50"
+                                                  << "0"
+                                                  << "300"
+                                                  << "";
+    // The count is computed here, so the step is what the operator mends.
+    QTest::newRow("a sweep of too few points") << "0"
+                                               << "3"
+                                               << "1"
+                                               << "200"
+                                               << "es";
+}
+
+void DialogTest::pulseBoundsRefusedAtOnce() {
+    QFETCH(QString, ep);
+    QFETCH(QString, ek);
+    QFETCH(QString, es);
+    QFETCH(QString, points);
+    QFETCH(QString, focused);
+
+    ScriptedOperator op;
+    MeasurementSettings settings;
+    const CurveParams before = settings.pulse;
+    PulseParamDialog dialog(settings, op);
+    dialog.show();
+    Child<QLineEdit>(&dialog, "ep")->setText(ep);
+    Child<QLineEdit>(&dialog, "ek")->setText(ek);
+    Child<QLineEdit>(&dialog, "es")->setText(es);
+    auto* count = Child<QLineEdit>(&dialog, "points");
+    if (count->isEnabled()) count->setText(points);
+    QTest::mouseClick(Child<QPushButton>(&dialog, "okButton"), Qt::LeftButton);
+
+    if (focused.isEmpty()) {
+        QVERIFY(op.messages.empty());
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(settings.pulse[slot::PointCount], points.toInt());
+        QCOMPARE(settings.pulse[slot::StepOrRate], es.toInt());
+        return;
+    }
+    QCOMPARE(op.messages.size(), size_t{1});
+    const ParamRange bounds = focused == "es" && es == "0"
+                                  ? PulseStepRange(true)
+                                  : *ParamRangeFor(family::Pulse, slot::PointCount);
+    QCOMPARE(op.messages[0], RangeMessage(bounds));
+    QVERIFY(dialog.isVisible());
+    QVERIFY(settings.pulse == before);
+    QCOMPARE(dialog.focusWidget(), Child<QLineEdit>(&dialog, qPrintable(focused)));
+}
+
+void DialogTest::pointCountFollowsTyping() {
+    ScriptedOperator op;
+    MeasurementSettings settings;
+    settings.pulse[slot::StartPotential] = -100;
+    settings.pulse[slot::EndPotential] = 100;
+    settings.pulse[slot::StepOrRate] = 2;
+    PulseParamDialog dialog(settings, op);
+    dialog.show();
+    auto* points = Child<QLineEdit>(&dialog, "points");
+    QCOMPARE(points->text(), QStringLiteral("100"));
+
+    struct Step {
+        const char* field;
+        const char* typed;
+        const char* shown;
+    };
+    // Es, Ek and Ep each recompute the count as typed; a step being typed from 0 keeps the
+    // last count.
+    const Step steps[] = {{"es", "4", "50"},
+                          {"ek", "300", "100"},
+                          {"ep", "-300", "150"},
+                          {"es", "0", "150"},
+                          {"es", "-3", "200"}};
+    for (const Step& step : steps) {
+        auto* field = Child<QLineEdit>(&dialog, step.field);
+        field->selectAll();
+        QTest::keyClicks(field, QString::fromLatin1(step.typed));
+        QCOMPARE(points->text(), QString::fromLatin1(step.shown));
+    }
+    QVERIFY(op.messages.empty());
 }
 
 void DialogTest::pausesStoreCountFirstAndCheckRanges() {

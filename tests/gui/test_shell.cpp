@@ -7,6 +7,7 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -75,6 +76,7 @@ class ShellTest : public QObject {
     void graphClicksKeysAndReadoutCursor();
     void acceleratorsOfTheTable();
     void lockDisablesEverythingButStop();
+    void keyboardStartsOnTheCurveList();
     void exitAsksAndNoKeepsRunning();
     void interpretationCommandsChangeTheCurves();
     void peakSearchMarksUntilTheNextRefresh();
@@ -355,10 +357,24 @@ void ShellTest::lockDisablesEverythingButStop() {
     }
     QVERIFY(!Form().Button(0)->isEnabled());
     QVERIFY(!Form().Slider().isEnabled());
+    // Help and the about box change nothing and stay available, with their menu.
+    for (int command : {cmd::About, cmd::HelpTopics, cmd::Help, cmd::ContextHelp}) {
+        QVERIFY2(enabled(command), qPrintable(QString::number(command)));
+    }
+    for (QAction* menu : window->menuBar()->actions()) {
+        QCOMPARE(menu->isEnabled(), menu->text() == QStringLiteral("Pomo&c"));
+    }
     Form().UnlockControls();
     QVERIFY(enabled(cmd::Start));
     QVERIFY(enabled(cmd::Stop));
     QVERIFY(Form().Button(0)->isEnabled());
+}
+
+void ShellTest::keyboardStartsOnTheCurveList() {
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QCOMPARE(QApplication::focusWidget(), Form().CurveList());
+    QCOMPARE(Form().CurveList()->accessibleName(), QStringLiteral("Lista krzywych"));
 }
 
 void ShellTest::exitAsksAndNoKeepsRunning() {

@@ -3,6 +3,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,6 +49,26 @@ int FieldReader::Read(QLineEdit* field, const ParamRange& range) {
     return value.value_or(0);
 }
 
+namespace {
+
+// Tab stops only at the checked button of a group (or its first while none is checked), as the
+// choice is what is read and changed there; the arrow keys move within the group.
+void UpdateTabStop(QButtonGroup* group) {
+    const QList<QAbstractButton*> buttons = group->buttons();
+    QAbstractButton* stop = group->checkedButton();
+    if (stop == nullptr && !buttons.isEmpty()) stop = buttons.front();
+    for (QAbstractButton* button : buttons) {
+        button->setFocusPolicy(button == stop ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+}
+
+void TabToChecked(QButtonGroup* group) {
+    UpdateTabStop(group);
+    QObject::connect(group, &QButtonGroup::idToggled, group, [group] { UpdateTabStop(group); });
+}
+
+}  // namespace
+
 QString Mnemonic(const char* text, char letter) {
     QString marked = QString::fromUtf8(text);
     const int at = static_cast<int>(marked.indexOf(QLatin1Char(letter), 0, Qt::CaseInsensitive));
@@ -64,7 +85,8 @@ QLabel* BuddyLabel(const char* text, char letter, QLineEdit* field) {
 void ChainTabOrder(const std::vector<QWidget*>& parts) {
     std::vector<QWidget*> chain;
     auto take = [&chain](QWidget* w) {
-        if ((w->focusPolicy() & Qt::TabFocus) != 0) chain.push_back(w);
+        // Radio buttons that are not a tab stop now may become one when checked.
+        if (w->focusPolicy() != Qt::NoFocus) chain.push_back(w);
     };
     for (QWidget* part : parts) {
         take(part);
@@ -86,18 +108,21 @@ QButtonGroup* MakeRadioGroup(QGroupBox* box, const std::initializer_list<const c
         layout->addWidget(button);
     }
     layout->addStretch();
+    TabToChecked(group);
     return group;
 }
 
 void CheckRadio(QButtonGroup* group, int id) {
     if (QAbstractButton* button = group->button(id)) {
         button->setChecked(true);
-        return;
+    } else {
+        // An exclusive group cannot be emptied by unchecking its button.
+        group->setExclusive(false);
+        for (QAbstractButton* b : group->buttons()) b->setChecked(false);
+        group->setExclusive(true);
     }
-    // An exclusive group cannot be emptied by unchecking its button.
-    group->setExclusive(false);
-    for (QAbstractButton* b : group->buttons()) b->setChecked(false);
-    group->setExclusive(true);
+    // Callers may block the group's signals.
+    UpdateTabStop(group);
 }
 
 namespace {
@@ -116,6 +141,7 @@ QWidget* MakeRangeList(QWidget* parent, QButtonGroup*& group, int firstCode, int
         layout->addWidget(button);
     }
     layout->addStretch();
+    TabToChecked(group);
     return list;
 }
 
@@ -142,6 +168,7 @@ RangeElectrodeGroups::RangeElectrodeGroups(QWidget* parent) : QObject(parent) {
     seeAdvanced_->setWordWrap(true);
     electrodeBox_->layout()->addWidget(seeAdvanced_);
 
+    rangeBox_->installEventFilter(this);
     connect(micro_, &QCheckBox::toggled, this, &RangeElectrodeGroups::OnMicroToggled);
     connect(electrodes_, &QButtonGroup::idToggled, this, [this](int, bool checked) {
         if (checked) Q_EMIT Changed();
@@ -168,6 +195,14 @@ void RangeElectrodeGroups::SetElectrodeButtons(const ElectrodeButtons& buttons) 
     micro_->setChecked(buttons.micro);
     CheckRadio(electrodes_, buttons.button);
     ShowList(buttons.micro);
+}
+
+bool RangeElectrodeGroups::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != rangeBox_ || event->type() != QEvent::Shortcut) return false;
+    QButtonGroup* shown = micro_->isChecked() ? microRanges_ : normalRanges_;
+    QAbstractButton* target = shown->checkedButton();
+    (target != nullptr ? target : shown->button(0))->setFocus(Qt::ShortcutFocusReason);
+    return true;
 }
 
 bool RangeElectrodeGroups::RequireRange(Operator& op) {

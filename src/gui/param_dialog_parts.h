@@ -92,6 +92,10 @@ class RangeElectrodeGroups : public QObject {
     // The operator chose another electrode or toggled "Mikroelektroda".
     void Changed();
 
+  protected:
+    // The shortcut of "Zakres" goes to the range choice of the list shown.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void OnMicroToggled(bool checked);
     void ShowList(bool micro);

@@ -7,8 +7,11 @@
 #include "document/scripted_operator.h"
 #include "gui/advanced_dialog.h"
 #include "gui/cgmde_dialog.h"
+#include "gui/connection_dialog.h"
+#include "gui/linear_param_dialog.h"
 #include "gui/pauses_dialog.h"
 #include "gui/pulse_param_dialog.h"
+#include "gui/rename_dialog.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -17,8 +20,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <functional>
+#include <memory>
 
 using namespace quorvel;
 using quorvel::test::ScriptedOperator;
@@ -52,6 +60,8 @@ class DialogKeysTest : public QObject {
     void buttonShortcuts();
     void tabOrderIsReadingOrder();
     void everyFieldIsNamedByItsLabel();
+    void everyDialogHasShortcutsAndNames_data();
+    void everyDialogHasShortcutsAndNames();
 };
 
 void DialogKeysTest::shortcutsReachTheMainFields() {
@@ -234,6 +244,71 @@ void DialogKeysTest::everyFieldIsNamedByItsLabel() {
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
         QVERIFY2(a != nullptr && !a->text(QAccessible::Name).isEmpty(),
                  qPrintable(w->objectName()));
+    }
+}
+
+using DialogMaker = std::function<std::unique_ptr<QDialog>(MeasurementSettings&, Operator&)>;
+Q_DECLARE_METATYPE(DialogMaker)
+
+void DialogKeysTest::everyDialogHasShortcutsAndNames_data() {
+    QTest::addColumn<DialogMaker>("make");
+    QTest::newRow("linear") << DialogMaker([](MeasurementSettings& s, Operator& op) {
+        return std::unique_ptr<QDialog>(new LinearParamDialog(s, op));
+    });
+    QTest::newRow("pauses") << DialogMaker([](MeasurementSettings& s, Operator& op) {
+        s.pulse[slot::PauseCount] = 7;
+        return std::unique_ptr<QDialog>(new PausesDialog(s.pulse, family::Pulse, op));
+    });
+    QTest::newRow("CGMDE") << DialogMaker([](MeasurementSettings& s, Operator& op) {
+        return std::unique_ptr<QDialog>(
+            new CgmdeDialog(s.pulse, s.dropsBeforeMeasurement, family::Pulse, op));
+    });
+    QTest::newRow("advanced") << DialogMaker([](MeasurementSettings& s, Operator& op) {
+        s.pulse[slot::Electrode] = electrode::MultiElectrode;
+        s.pulse[slot::ChannelMask] = 0xff;
+        return std::unique_ptr<QDialog>(new AdvancedDialog(s, op));
+    });
+    QTest::newRow("connection") << DialogMaker([](MeasurementSettings&, Operator&) {
+        return std::unique_ptr<QDialog>(new ConnectionDialog(AnalyzerAddress{}, false));
+    });
+    QTest::newRow("rename") << DialogMaker([](MeasurementSettings&, Operator&) {
+        return std::unique_ptr<QDialog>(new RenameDialog(QStringLiteral("a"), QString()));
+    });
+}
+
+void DialogKeysTest::everyDialogHasShortcutsAndNames() {
+    QFETCH(DialogMaker, make);
+    ScriptedOperator op;
+    MeasurementSettings settings;
+    const std::unique_ptr<QDialog> dialog = make(settings, op);
+    dialog->show();
+
+    QMap<QChar, QString> owners;
+    auto claim = [&owners](const QString& text) {
+        const QChar letter = ShortcutLetter(text);
+        QVERIFY2(!owners.contains(letter), qPrintable(owners.value(letter) + " / " + text));
+        owners.insert(letter, text);
+    };
+    for (auto* button : dialog->findChildren<QAbstractButton*>()) {
+        // Radio buttons are reached through their group.
+        if (qobject_cast<QRadioButton*>(button) != nullptr) continue;
+        QVERIFY2(!ShortcutLetter(button->text()).isNull(), qPrintable(button->text()));
+        claim(button->text());
+    }
+    for (auto* label : dialog->findChildren<QLabel*>()) {
+        if (label->buddy() != nullptr) claim(label->text());
+    }
+    // Every entry field can be named by a screen reader and most are reached by a letter.
+    QList<QWidget*> fields;
+    for (auto* f : dialog->findChildren<QLineEdit*>()) {
+        if (qobject_cast<QSpinBox*>(f->parentWidget()) == nullptr) fields << f;
+    }
+    for (auto* f : dialog->findChildren<QAbstractSpinBox*>()) fields << f;
+    for (auto* f : dialog->findChildren<QPlainTextEdit*>()) fields << f;
+    for (QWidget* field : fields) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(field);
+        QVERIFY(a != nullptr);
+        QVERIFY2(!a->text(QAccessible::Name).isEmpty(), qPrintable(field->objectName()));
     }
 }
 

@@ -7,9 +7,11 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
@@ -76,6 +78,7 @@ class ShellTest : public QObject {
     void graphClicksKeysAndReadoutCursor();
     void acceleratorsOfTheTable();
     void lockDisablesEverythingButStop();
+    void menuItemsHaveUniqueLetters();
     void keyboardStartsOnTheCurveList();
     void exitAsksAndNoKeepsRunning();
     void interpretationCommandsChangeTheCurves();
@@ -368,6 +371,25 @@ void ShellTest::lockDisablesEverythingButStop() {
     QVERIFY(enabled(cmd::Start));
     QVERIFY(enabled(cmd::Stop));
     QVERIFY(Form().Button(0)->isEnabled());
+}
+
+void ShellTest::menuItemsHaveUniqueLetters() {
+    // Both parameter dialogs are reached from the "Pomiar" menu by letter.
+    for (int command : {cmd::PulseParams, cmd::LinearParams}) {
+        QVERIFY2(window->Action(command)->text().contains('&'),
+                 qPrintable(QString::number(command)));
+    }
+    for (QAction* top : window->menuBar()->actions()) {
+        QSet<QChar> letters;
+        for (QAction* item : top->menu()->actions()) {
+            const QString text = item->text().section('\t', 0, 0);
+            const auto at = text.indexOf('&');
+            if (at < 0 || at + 1 >= text.size()) continue;
+            const QChar letter = text.at(at + 1).toLower();
+            QVERIFY2(!letters.contains(letter), qPrintable(top->text() + ": " + text));
+            letters.insert(letter);
+        }
+    }
 }
 
 void ShellTest::keyboardStartsOnTheCurveList() {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <vector>
 
 #include "analyzer/param_rules.h"
 #include "gui/advanced_dialog.h"
@@ -69,10 +70,36 @@ PulseParamDialog::PulseParamDialog(MeasurementSettings& settings, Operator& op, 
 }
 
 void PulseParamDialog::BuildLayout() {
-    const CurveParams& set = settings_.pulse;
     auto* grid = new QGridLayout;
+    // The groups in reading order, row by row, which is also the tab order.
+    std::vector<QWidget*> order = AddChoiceGroups(grid);
+    for (QWidget* box : AddFieldGroups(grid)) order.push_back(box);
 
-    // Made in reading order, row by row, which is also the tab order.
+    // The notice lies over the upper groups, hiding them while a series drives the measurement.
+    seriesNotice_ = new QLabel(QString::fromUtf8(kSeriesNoticeText), this);
+    seriesNotice_->setObjectName(QStringLiteral("seriesNotice"));
+    seriesNotice_->setAlignment(Qt::AlignCenter);
+    seriesNotice_->setWordWrap(true);
+    seriesNotice_->setAutoFillBackground(true);
+    seriesNotice_->setFrameShape(QFrame::Box);
+    grid->addWidget(seriesNotice_, 0, 0, 2, 4);
+
+    auto* advanced = new QPushButton(Mnemonic("Zaawansowane", 'a'), this);
+    advanced->setObjectName(QStringLiteral("advancedButton"));
+    connect(advanced, &QPushButton::clicked, this, &PulseParamDialog::OpenAdvanced);
+    QHBoxLayout* buttons = BuildButtonRow(pauseCount_, advanced);
+    for (QWidget* button :
+         {pausesButton_, cgmdeButton_, advanced, measureButton_, okButton_, cancelButton_}) {
+        order.push_back(button);
+    }
+    ChainTabOrder(order);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+}
+
+std::vector<QWidget*> PulseParamDialog::AddChoiceGroups(QGridLayout* grid) {
     auto* techniqueBox = new QGroupBox(Mnemonic("Technika", 'h'), this);
     technique_ =
         MakeRadioGroup(techniqueBox, {"schodkowa", "NP", "DP", "SQW"}, QStringLiteral("technique"));
@@ -95,7 +122,17 @@ void PulseParamDialog::BuildLayout() {
     grid->addWidget(modeBox, 1, 0);
     grid->addWidget(cellBox, 1, 1);
     grid->addWidget(sweepBox, 1, 3);
+    return {techniqueBox,
+            samplingBox,
+            rangeElectrode_->RangeBox(),
+            rangeElectrode_->ElectrodeBox(),
+            modeBox,
+            cellBox,
+            sweepBox};
+}
 
+std::vector<QWidget*> PulseParamDialog::AddFieldGroups(QGridLayout* grid) {
+    const CurveParams& set = settings_.pulse;
     auto* potentialBox = new QGroupBox(QStringLiteral("Potencjał pomiaru"), this);
     auto* potentialGrid = new QGridLayout(potentialBox);
     ep_ = MakeIntField(potentialBox, QStringLiteral("ep"), set[slot::StartPotential]);
@@ -135,28 +172,7 @@ void PulseParamDialog::BuildLayout() {
     grid->addWidget(potentialBox, 2, 0, 1, 2);
     grid->addWidget(timeBox, 2, 2);
     grid->addWidget(otherBox, 2, 3);
-
-    // The notice lies over the upper groups, hiding them while a series drives the measurement.
-    seriesNotice_ = new QLabel(QString::fromUtf8(kSeriesNoticeText), this);
-    seriesNotice_->setObjectName(QStringLiteral("seriesNotice"));
-    seriesNotice_->setAlignment(Qt::AlignCenter);
-    seriesNotice_->setWordWrap(true);
-    seriesNotice_->setAutoFillBackground(true);
-    seriesNotice_->setFrameShape(QFrame::Box);
-    grid->addWidget(seriesNotice_, 0, 0, 2, 4);
-
-    auto* advanced = new QPushButton(Mnemonic("Zaawansowane", 'a'), this);
-    advanced->setObjectName(QStringLiteral("advancedButton"));
-    connect(advanced, &QPushButton::clicked, this, &PulseParamDialog::OpenAdvanced);
-    QHBoxLayout* buttons = BuildButtonRow(pauseCount_, advanced);
-    ChainTabOrder({techniqueBox, samplingBox, rangeElectrode_->RangeBox(),
-                   rangeElectrode_->ElectrodeBox(), modeBox, cellBox, sweepBox, potentialBox,
-                   timeBox, otherBox, pausesButton_, cgmdeButton_, advanced, measureButton_,
-                   okButton_, cancelButton_});
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addLayout(buttons);
+    return {potentialBox, timeBox, otherBox};
 }
 
 void PulseParamDialog::UpdateEnabling() {

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <vector>
+
 #include "analyzer/parameter_set.h"
 #include "gui/param_dialog_parts.h"
 
 class QButtonGroup;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -24,6 +27,10 @@ class PulseParamDialog : public ParamDialogBase {
 
   private:
     void BuildLayout();
+    // The radio groups of the upper rows and the field groups below them, each returned in
+    // reading order.
+    std::vector<QWidget*> AddChoiceGroups(QGridLayout* grid);
+    std::vector<QWidget*> AddFieldGroups(QGridLayout* grid);
     bool Store() override;
     void UpdateEnabling();
     void OnPotentialEdited();

@@ -59,6 +59,7 @@ class DialogKeysTest : public QObject {
     void buttonShortcuts_data();
     void buttonShortcuts();
     void tabOrderIsReadingOrder();
+    void linearTabOrderIsReadingOrder();
     void everyFieldIsNamedByItsLabel();
     void everyDialogHasShortcutsAndNames_data();
     void everyDialogHasShortcutsAndNames();
@@ -209,6 +210,39 @@ void DialogKeysTest::tabOrderIsReadingOrder() {
         back.prepend(FocusName());
     }
     QCOMPARE(back, reading.mid(ep) + reading.mid(0, ep));
+}
+
+void DialogKeysTest::linearTabOrderIsReadingOrder() {
+    ScriptedOperator op;
+    MeasurementSettings settings;
+    LinearParamDialog dialog(settings, op);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    // The rate column, then the groups right of it row by row, the fields and the buttons; the
+    // start option and Es wait for a multicyclic sweep.
+    const QStringList reading = {"rate3",
+                                 "range4",
+                                 "micro",
+                                 "electrode1",
+                                 "cell2",
+                                 "sweep0",
+                                 "ep",
+                                 "ek",
+                                 "td",
+                                 "averaging",
+                                 "stirTime",
+                                 "pauseCount",
+                                 "measureButton",
+                                 "okButton",
+                                 "cancelButton"};
+    dialog.findChild<QWidget*>(reading.front())->setFocus(Qt::OtherFocusReason);
+    QStringList walked;
+    for (int i = 0; i < reading.size(); ++i) {
+        walked << FocusName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QCOMPARE(walked, reading);
+    QCOMPARE(FocusName(), reading.front());
 }
 
 void DialogKeysTest::everyFieldIsNamedByItsLabel() {

@@ -156,6 +156,11 @@ bool ElectrodeHasRange(int electrodeCode, int currentRange) {
     return currentRange >= 0 && currentRange < count;
 }
 
+std::string NoRangeMessage(int electrodeCode) {
+    return "Wybierz zakres prądu dostępny dla wybranej elektrody (" + RangeNamesFor(electrodeCode) +
+           ").";
+}
+
 std::string RangeNamesFor(int electrodeCode) {
     const bool micro = UsesMicroRanges(electrodeCode);
     const int first = micro ? kNormalRangeCount : 0;

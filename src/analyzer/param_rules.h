@@ -98,8 +98,9 @@ bool UsesMicroRanges(int electrodeCode);
 bool ElectrodeHasRange(int electrodeCode, int currentRange);
 // The ranges of the electrode's list, for a message that names them ("100 mA, 10 mA, ...").
 std::string RangeNamesFor(int electrodeCode);
-// Shown when the dialog's list of the chosen electrode has no range checked.
-inline constexpr const char* kNoRangeText = "Wybierz zakres prądu dostępny dla wybranej elektrody.";
+// Shown when the dialog's list of the chosen electrode has no range checked; it names the
+// ranges that electrode has.
+std::string NoRangeMessage(int electrodeCode);
 
 // Stores the pulse dialog's fields into the set. PulseAmplitude is taken only for NP, DP, SQW.
 struct PulseDialogFields {

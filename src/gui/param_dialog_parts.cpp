@@ -207,7 +207,7 @@ bool RangeElectrodeGroups::eventFilter(QObject* watched, QEvent* event) {
 
 bool RangeElectrodeGroups::RequireRange(Operator& op) {
     if (RangeButton() >= 0) return true;
-    op.ShowMessage(kNoRangeText);
+    op.ShowMessage(NoRangeMessage(StoredElectrode(Buttons())));
     QButtonGroup* shown = micro_->isChecked() ? microRanges_ : normalRanges_;
     shown->button(0)->setFocus();
     return false;

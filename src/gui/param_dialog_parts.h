@@ -79,7 +79,7 @@ class RangeElectrodeGroups : public QObject {
     // Shows another electrode code (chosen in the advanced settings) and leaves the range lists
     // as they are, so a range is only ever changed by the operator.
     void ShowElectrode(int electrodeCode);
-    // False, with kNoRangeText shown and the range list focused, when the list shown has no
+    // False, with NoRangeMessage shown and the range list focused, when the list shown has no
     // range checked.
     bool RequireRange(Operator& op);
     ElectrodeButtons Buttons() const;

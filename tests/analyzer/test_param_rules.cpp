@@ -67,6 +67,8 @@ TEST(ParamRules, EachElectrodeHasOnlyTheRangesOfItsList) {
         EXPECT_EQ(ElectrodeHasRange(c.electrode, c.range), c.has);
     }
     EXPECT_EQ(RangeNamesFor(electrode::StationaryMicro), "5 µA, 500 nA, 50 nA, 5 nA");
+    EXPECT_EQ(NoRangeMessage(electrode::MultiElectrode),
+              "Wybierz zakres prądu dostępny dla wybranej elektrody (5 µA, 500 nA, 50 nA, 5 nA).");
     EXPECT_EQ(RangeNamesFor(electrode::Cgmde), "100 mA, 10 mA, 1 mA, 100 µA, 10 µA, 1 µA, 100 nA");
 }
 

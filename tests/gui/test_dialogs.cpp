@@ -478,7 +478,9 @@ void DialogTest::advancedSettingsDriveElectrodeGroup() {
     // chooses the range before the set is stored.
     QTest::mouseClick(Child<QPushButton>(&dialog, "okButton"), Qt::LeftButton);
     QVERIFY(dialog.isVisible());
-    QCOMPARE(op.messages.back(), std::string(kNoRangeText));
+    QCOMPARE(op.messages.back(),
+             std::string("Wybierz zakres prądu dostępny dla wybranej elektrody (5 µA, 500 nA, "
+                         "50 nA, 5 nA)."));
     Click(Child<QRadioButton>(&dialog, "microRange1"));
     QTest::mouseClick(Child<QPushButton>(&dialog, "okButton"), Qt::LeftButton);
     QVERIFY(!dialog.isVisible());

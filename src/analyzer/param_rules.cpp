@@ -40,7 +40,8 @@ std::optional<ParamRange> ParamRangeFor(int fam, int s) {
         case slot::DelayTime:
             return ParamRange{0, 9999};
         case slot::PointCount:
-            return ParamRange{5, INT_MAX};
+            // A Start takes at most kMaxPointCount points; the dialog refuses more at once.
+            return ParamRange{5, kMaxPointCount};
         case slot::StirTime:
             return ParamRange{0, 999};
         case slot::PauseCount:
@@ -60,9 +61,15 @@ std::optional<ParamRange> ParamRangeFor(int fam, int s) {
     }
 }
 
+ParamRange PulseStepRange(bool sweep) {
+    ParamRange range = kPotential;
+    range.nonZero = sweep;
+    return range;
+}
+
 std::string RangeMessage(const ParamRange& range) {
     return "Wprowadź liczbę całkowitą z zakresu od " + std::to_string(range.min) + " do " +
-           std::to_string(range.max) + ".";
+           std::to_string(range.max) + (range.nonZero ? ", różną od 0." : ".");
 }
 
 int DialogPointCount(int ep, int ek, int es, int typedCount) {
@@ -146,6 +153,32 @@ bool ElectrodeHasRange(int electrodeCode, int currentRange) {
 
 int StoredRange(int checkedButton) {
     return checkedButton < 0 ? 0 : checkedButton;
+}
+
+bool UsesMicroRanges(int electrodeCode) {
+    return electrodeCode >= electrode::Microelectrode;
+}
+
+bool ElectrodeHasRange(int electrodeCode, int currentRange) {
+    const int count = UsesMicroRanges(electrodeCode) ? kMicroRangeCount : kNormalRangeCount;
+    return currentRange >= 0 && currentRange < count;
+}
+
+std::string NoRangeMessage(int electrodeCode) {
+    return "Wybierz zakres prądu dostępny dla wybranej elektrody (" + RangeNamesFor(electrodeCode) +
+           ").";
+}
+
+std::string RangeNamesFor(int electrodeCode) {
+    const bool micro = UsesMicroRanges(electrodeCode);
+    const int first = micro ? kNormalRangeCount : 0;
+    const int count = micro ? kMicroRangeCount : kNormalRangeCount;
+    std::string names;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) names += ", ";
+        names += RangeName(first + i);
+    }
+    return names;
 }
 
 void StorePulseDialog(const PulseDialogFields& f, CurveParams& set) {

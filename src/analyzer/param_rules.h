@@ -17,13 +17,18 @@ namespace quorvel {
 struct ParamRange {
     int min = 0;
     int max = 0;
-    bool Contains(long long value) const { return value >= min && value <= max; }
+    bool nonZero = false;  // 0 lies inside the bounds but is refused
+    bool Contains(long long value) const {
+        return value >= min && value <= max && !(nonZero && value == 0);
+    }
 };
 
 // Range a dialog accepts for a slot of the pulse or linear set; nullopt for slots the dialogs
 // do not edit as numbers. StepOrRate is a step in mV for the pulse set and a scan-rate index
 // for the linear set.
 std::optional<ParamRange> ParamRangeFor(int family, int slotIndex);
+// Es of the pulse dialog: a sweep (Ep != Ek) needs a step other than 0.
+ParamRange PulseStepRange(bool sweep);
 // Range of the CGMDE dialog's "Krople przed pomiarem" field.
 inline constexpr ParamRange kDropsRange{0, 20};
 // The message of a field outside its range, naming the bounds.
@@ -90,6 +95,16 @@ int RangeCountFor(int electrodeCode);
 bool ElectrodeHasRange(int electrodeCode, int currentRange);
 // CurrentRange stored from the checked button (-1: none checked, stored as 0).
 int StoredRange(int checkedButton);
+// Electrode codes from 3 on measure on the microelectrode list, the others on the normal one.
+bool UsesMicroRanges(int electrodeCode);
+// Whether the electrode has the CurrentRange index: a range it does not have saturates or reads
+// zero, so it is refused where it is chosen.
+bool ElectrodeHasRange(int electrodeCode, int currentRange);
+// The ranges of the electrode's list, for a message that names them ("100 mA, 10 mA, ...").
+std::string RangeNamesFor(int electrodeCode);
+// Shown when the dialog's list of the chosen electrode has no range checked; it names the
+// ranges that electrode has.
+std::string NoRangeMessage(int electrodeCode);
 
 // Stores the pulse dialog's fields into the set. PulseAmplitude is taken only for NP, DP, SQW.
 struct PulseDialogFields {

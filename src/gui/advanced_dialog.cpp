@@ -14,12 +14,20 @@
 
 #include "analyzer/param_rules.h"
 #include "document/operator.h"
+#include "gui/param_dialog_parts.h"
 
 namespace quorvel {
 
 namespace {
 
 constexpr const char* kProgramFilter = "Pliki QVCFG (*.qvcfg)|*.qvcfg||";
+
+// Measurement series are not built yet: until they are, a program file is not accepted here,
+// so that no Start fails on it. Remove this check and its text once series run.
+constexpr bool kSeriesAvailable = false;
+constexpr const char* kSeriesUnavailableText =
+    "Serie pomiarów nie są jeszcze dostępne. Odznacz \"Program pomiaru w pliku\", aby zapisać "
+    "zmiany.";
 
 bool Readable(const QString& path) {
     if (path.isEmpty() || QFileInfo(path).isDir()) return false;
@@ -34,19 +42,20 @@ AdvancedDialog::AdvancedDialog(MeasurementSettings& settings, Operator& op, QWid
     setWindowTitle(QStringLiteral("Ustawienia zaawansowane"));
     const CurveParams& pulse = settings_.pulse;
 
-    rawData_ = new QCheckBox(QStringLiteral("Zapisuj dane nieuśrednione"), this);
+    rawData_ = new QCheckBox(Mnemonic("Zapisuj dane nieuśrednione", 'n'), this);
     rawData_->setObjectName(QStringLiteral("rawData"));
     rawData_->setChecked(pulse[slot::RawDataFlag] != 0);
 
     auto* programBox = new QGroupBox(this);
     auto* programLayout = new QGridLayout(programBox);
-    programInFile_ = new QCheckBox(QStringLiteral("Program pomiaru w pliku"), programBox);
+    programInFile_ = new QCheckBox(Mnemonic("Program pomiaru w pliku", 'p'), programBox);
     programInFile_->setObjectName(QStringLiteral("programInFile"));
     programInFile_->setChecked(settings_.programInFile);
-    chooseFile_ = new QPushButton(QStringLiteral("Wybierz plik"), programBox);
+    chooseFile_ = new QPushButton(Mnemonic("Wybierz plik", 'w'), programBox);
     chooseFile_->setObjectName(QStringLiteral("chooseFile"));
     programPath_ = new QLabel(QString::fromStdString(settings_.programFilePath), programBox);
     programPath_->setObjectName(QStringLiteral("programPath"));
+    programPath_->setAccessibleName(QStringLiteral("Plik programu pomiaru"));
     programPath_->setWordWrap(true);
     programPath_->setMinimumWidth(300);
     programLayout->addWidget(programInFile_, 0, 0);
@@ -55,18 +64,19 @@ AdvancedDialog::AdvancedDialog(MeasurementSettings& settings, Operator& op, QWid
 
     auto* multiBox = new QGroupBox(this);
     auto* multiLayout = new QGridLayout(multiBox);
-    multiElectrode_ = new QCheckBox(QStringLiteral("Pomiar wieloelektrodowy"), multiBox);
+    multiElectrode_ = new QCheckBox(Mnemonic("Pomiar wieloelektrodowy", 'e'), multiBox);
     multiElectrode_->setObjectName(QStringLiteral("multiElectrode"));
     multiElectrode_->setChecked(pulse[slot::Electrode] == electrode::MultiElectrode);
     multiLayout->addWidget(multiElectrode_, 0, 0, 1, 4);
     const auto channels = MaskChannels(pulse[slot::ChannelMask]);
     for (int i = 0; i < kChannelCount; ++i) {
         const QString n = QString::number(i + 1);
-        channels_[i] = new QCheckBox(QStringLiteral("Kanał ") + n, multiBox);
+        channels_[i] = new QCheckBox(QStringLiteral("Kanał &") + n, multiBox);
         channels_[i]->setObjectName(QStringLiteral("channel") + n);
         channels_[i]->setChecked(channels[i]);
         names_[i] = new QLineEdit(QString::fromStdString(settings_.channelNames[i]), multiBox);
         names_[i]->setObjectName(QStringLiteral("channelName") + n);
+        names_[i]->setAccessibleName(QStringLiteral("Nazwa kanału ") + n);
         names_[i]->setMaximumWidth(120);
         // Two columns of four channels.
         const int row = 1 + i % 4;
@@ -82,10 +92,10 @@ AdvancedDialog::AdvancedDialog(MeasurementSettings& settings, Operator& op, QWid
     note->setWordWrap(true);
     multiLayout->addWidget(note, 5, 0, 1, 4);
 
-    auto* save = new QPushButton(QStringLiteral("Zapisz zmiany"), this);
+    auto* save = new QPushButton(Mnemonic("Zapisz zmiany", 'z'), this);
     save->setObjectName(QStringLiteral("save"));
     save->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Anuluj"), this);
+    auto* cancel = new QPushButton(Mnemonic("Anuluj", 'a'), this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(save);
@@ -130,6 +140,11 @@ void AdvancedDialog::accept() {
     for (int i = 0; i < kChannelCount; ++i) {
         in.channels[i] = channels_[i]->isChecked();
         in.names[i] = names_[i]->text().toStdString();
+    }
+    if (in.programInFile && !kSeriesAvailable) {
+        op_.ShowMessage(kSeriesUnavailableText);
+        programInFile_->setFocus();
+        return;
     }
     if (!ApplyAdvanced(in, settings_)) {
         op_.ShowMessage(kProgramFileMissingText);

@@ -39,19 +39,29 @@ CgmdeDialog::CgmdeDialog(CurveParams& set, int& dropsBeforeMeasurement, int fami
     dropsField_ = MakeIntField(this, QStringLiteral("drops"), drops_);
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Liczba impulsów"), impulses_);
-    form->addRow(QStringLiteral("Czas otwarcia zaworu"), WithUnit(this, valveTime_, "ms"));
-    form->addRow(QStringLiteral("Czas przerwy pomiędzy impulsami"),
-                 WithUnit(this, pauseTime_, "ms"));
-    form->addRow(QStringLiteral("Krople przed pomiarem"), dropsField_);
+    QLabel* valveLabel = BuddyLabel("Czas otwarcia zaworu", 'z', valveTime_);
+    QLabel* pauseLabel = BuddyLabel("Czas przerwy pomiędzy impulsami", 'p', pauseTime_);
+    form->addRow(BuddyLabel("Liczba impulsów", 'i', impulses_), impulses_);
+    form->addRow(valveLabel, WithUnit(this, valveTime_, "ms"));
+    form->addRow(pauseLabel, WithUnit(this, pauseTime_, "ms"));
+    form->addRow(BuddyLabel("Krople przed pomiarem", 'k', dropsField_), dropsField_);
+    // The form makes a label the buddy of its row's box; the field itself is meant. A screen
+    // reader looks for the label beside the field, so these two are named outright.
+    valveLabel->setBuddy(valveTime_);
+    pauseLabel->setBuddy(pauseTime_);
+    valveTime_->setAccessibleName(valveLabel->text().remove('&'));
+    pauseTime_->setAccessibleName(pauseLabel->text().remove('&'));
+    valveTime_->setAccessibleDescription(QStringLiteral("ms"));
+    pauseTime_->setAccessibleDescription(QStringLiteral("ms"));
 
-    auto* modeBox = new QGroupBox(QStringLiteral("Sposób generacji"), this);
+    auto* modeBox = new QGroupBox(Mnemonic("Sposób generacji", 's'), this);
     mode_ = MakeRadioGroup(modeBox, {"jedna kropla", "sekwencja kropli", "i-t", "i-t (sumowanie)"},
                            QStringLiteral("mode"));
     CheckRadio(mode_, set_[slot::CgmdeMode]);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Anuluj"));
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("&OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("&Anuluj"));
     connect(buttons, &QDialogButtonBox::accepted, this, &CgmdeDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CgmdeDialog::reject);
 

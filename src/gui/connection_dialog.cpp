@@ -18,7 +18,7 @@ ConnectionDialog::ConnectionDialog(const AnalyzerAddress& address, bool remember
     : QDialog(parent),
       host_(new QLineEdit(QString::fromStdString(address.host), this)),
       port_(new QSpinBox(this)),
-      remember_(new QCheckBox(QStringLiteral("Zapamiętaj w ustawieniach programu"), this)),
+      remember_(new QCheckBox(QStringLiteral("&Zapamiętaj w ustawieniach programu"), this)),
       result_(new QLabel(this)) {
     setWindowTitle(QStringLiteral("Połączenie z analizatorem"));
     port_->setRange(1, 65535);
@@ -28,12 +28,14 @@ ConnectionDialog::ConnectionDialog(const AnalyzerAddress& address, bool remember
     result_->setMinimumWidth(320);
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Adres analizatora :"), host_);
-    form->addRow(QStringLiteral("Port :"), port_);
+    form->addRow(QStringLiteral("&Adres analizatora :"), host_);
+    form->addRow(QStringLiteral("&Port :"), port_);
+    result_->setAccessibleName(QStringLiteral("Wynik testu połączenia"));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Anuluj"));
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("&OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Anulu&j"));
     QPushButton* test =
-        buttons->addButton(QStringLiteral("Testuj połączenie"), QDialogButtonBox::ActionRole);
+        buttons->addButton(QStringLiteral("&Testuj połączenie"), QDialogButtonBox::ActionRole);
     connect(test, &QPushButton::clicked, this, [this] { TestConnection(); });
     connect(buttons, &QDialogButtonBox::accepted, this, &ConnectionDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "analyzer/param_rules.h"
 #include "gui/param_dialog_parts.h"
@@ -21,6 +22,20 @@ namespace {
 
 QLabel* Label(const char* text) {
     return new QLabel(QString::fromUtf8(text));
+}
+
+// The labels that change with the sweep mode keep their shortcut letters.
+QString TimeLabel(const char* text) {
+    return Mnemonic(text, 't');
+}
+QString AveragingLabel(const char* text) {
+    return Mnemonic(text, 'i');
+}
+
+void Describe(QLineEdit* field, const char* unit) {
+    QString description = static_cast<QGroupBox*>(field->parentWidget())->title().remove('&');
+    if (unit != nullptr) description += QStringLiteral(", ") + QString::fromUtf8(unit);
+    field->setAccessibleDescription(description);
 }
 
 int IntOrZero(const QLineEdit* field) {
@@ -59,7 +74,7 @@ LinearParamDialog::LinearParamDialog(MeasurementSettings& settings, Operator& op
 void LinearParamDialog::BuildLayout() {
     const CurveParams& set = settings_.linear;
 
-    auto* rateBox = new QGroupBox(QStringLiteral("dE/dt"), this);
+    auto* rateBox = new QGroupBox(Mnemonic("dE/dt", 'd'), this);
     auto* rateLayout = new QVBoxLayout(rateBox);
     rateLayout->setSpacing(2);
     rate_ = new QButtonGroup(rateBox);
@@ -71,7 +86,8 @@ void LinearParamDialog::BuildLayout() {
     }
 
     rangeElectrode_ = new RangeElectrodeGroups(this);
-    auto* cellBox = new QGroupBox(QStringLiteral("Naczynie"), this);
+    rangeElectrode_->ElectrodeBox()->setTitle(Mnemonic("Elektroda", 'e'));
+    auto* cellBox = new QGroupBox(Mnemonic("Naczynie", 'y'), this);
     cell_ = MakeRadioGroup(cellBox, {"2 - elektr.", "3 - elektr.", "wewnętrzne"},
                            QStringLiteral("cell"));
     auto* sweepBox = new QGroupBox(QStringLiteral("Pomiar"), this);
@@ -84,16 +100,20 @@ void LinearParamDialog::BuildLayout() {
     ek_ = MakeIntField(potentialBox, QStringLiteral("ek"), set[slot::EndPotential]);
     es_ = MakeIntField(potentialBox, QStringLiteral("es"), set[slot::PulseAmplitude]);
     td_ = MakeIntField(potentialBox, QStringLiteral("td"), set[slot::DelayTime]);
-    tdLabel_ = Label("td");
+    tdLabel_ = new QLabel(TimeLabel("td"));
     tdLabel_->setObjectName(QStringLiteral("tdLabel"));
+    tdLabel_->setBuddy(td_);
     tdUnit_ = Label("ms");
     tdUnit_->setObjectName(QStringLiteral("tdUnit"));
     int row = 0;
-    for (auto [label, field] : {std::pair{"Ep", ep_}, {"Ek", ek_}, {"Es", es_}}) {
-        potentialGrid->addWidget(Label(label), row, 0);
+    for (auto [label, letter, field] :
+         {std::tuple{"Ep", 'p', ep_}, {"Ek", 'k', ek_}, {"Es", 's', es_}}) {
+        potentialGrid->addWidget(BuddyLabel(label, letter, field), row, 0);
         potentialGrid->addWidget(field, row, 1);
         potentialGrid->addWidget(Label("mV"), row++, 2);
+        Describe(field, "mV");
     }
+    Describe(td_, nullptr);
     potentialGrid->addWidget(tdLabel_, row, 0);
     potentialGrid->addWidget(td_, row, 1);
     potentialGrid->addWidget(tdUnit_, row, 2);
@@ -101,18 +121,22 @@ void LinearParamDialog::BuildLayout() {
     auto* otherBox = new QGroupBox(QStringLiteral("Inne"), this);
     auto* otherGrid = new QGridLayout(otherBox);
     averaging_ = MakeIntField(otherBox, QStringLiteral("averaging"), set[slot::Averaging]);
-    averagingLabel_ = Label("uśrednianie");
+    averagingLabel_ = new QLabel(AveragingLabel("uśrednianie"));
     averagingLabel_->setObjectName(QStringLiteral("averagingLabel"));
+    averagingLabel_->setBuddy(averaging_);
     stirTime_ = MakeIntField(otherBox, QStringLiteral("stirTime"), set[slot::StirTime]);
     pauseCount_ = MakeIntField(otherBox, QStringLiteral("pauseCount"), set[slot::PauseCount]);
     otherGrid->addWidget(averagingLabel_, 0, 0);
     otherGrid->addWidget(averaging_, 0, 1);
-    otherGrid->addWidget(Label("mieszadło"), 1, 0);
+    otherGrid->addWidget(BuddyLabel("mieszadło", 'a', stirTime_), 1, 0);
     otherGrid->addWidget(stirTime_, 1, 1);
     otherGrid->addWidget(Label("s"), 1, 2);
-    otherGrid->addWidget(Label("przerwy"), 2, 0);
+    otherGrid->addWidget(BuddyLabel("przerwy", 'w', pauseCount_), 2, 0);
     otherGrid->addWidget(pauseCount_, 2, 1);
-    startOption_ = new QCheckBox(QStringLiteral("Potencjał startowy"), this);
+    Describe(averaging_, nullptr);
+    Describe(stirTime_, "s");
+    Describe(pauseCount_, nullptr);
+    startOption_ = new QCheckBox(Mnemonic("Potencjał startowy", 'n'), this);
     startOption_->setObjectName(QStringLiteral("startOption"));
 
     auto* grid = new QGridLayout;
@@ -126,6 +150,9 @@ void LinearParamDialog::BuildLayout() {
     grid->addWidget(otherBox, 2, 3);
 
     QHBoxLayout* buttons = BuildButtonRow(pauseCount_);
+    ChainTabOrder({rateBox, rangeElectrode_->RangeBox(), rangeElectrode_->ElectrodeBox(), cellBox,
+                   sweepBox, startOption_, potentialBox, otherBox, pausesButton_, cgmdeButton_,
+                   measureButton_, okButton_, cancelButton_});
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
@@ -148,9 +175,9 @@ void LinearParamDialog::UpdateEnabling() {
 
 void LinearParamDialog::UpdateLabels() {
     const LinearDialogLabels l = LinearLabels(sweepMode_->checkedId(), startOption_->isChecked());
-    tdLabel_->setText(QString::fromUtf8(l.timeLabel));
+    tdLabel_->setText(TimeLabel(l.timeLabel));
     tdUnit_->setText(QString::fromUtf8(l.timeUnit));
-    averagingLabel_->setText(QString::fromUtf8(l.averagingLabel));
+    averagingLabel_->setText(AveragingLabel(l.averagingLabel));
     startOption_->setEnabled(l.startOption);
     es_->setEnabled(l.es);
 }
@@ -184,6 +211,7 @@ bool LinearParamDialog::Store() {
     f.pauseCount = reader.Read(pauseCount_, range(slot::PauseCount));
     if (!reader.Ok()) return false;
 
+    if (!rangeElectrode_->RequireRange(op_)) return false;
     auto checked = [](QButtonGroup* g, int stored) {
         return g->checkedId() >= 0 ? g->checkedId() : stored;
     };

@@ -101,6 +101,8 @@ MainWindow::MainWindow(CQuorvelDoc& doc, QWidget* parent)
     doc_.SetView(view_);
     doc_.SetAxisMode(0);
     UpdateCommands();
+    // The keyboard starts on the curve list, not in the panel's read-only comment.
+    form_->CurveList()->setFocus(Qt::OtherFocusReason);
 }
 
 MainWindow::~MainWindow() {
@@ -152,11 +154,11 @@ void MainWindow::BuildMenus() {
     QMenu* measure = bar->addMenu(QStringLiteral("Po&miar"));
     measure->addAction(Make(cmd::Start, "&Start pomiaru", [this] { StartMeasurement(); }));
     measure->addAction(
-        Make(cmd::PulseParams, "Parametry pomiaru - techniki impulsowe", [this, self, &doc] {
+        Make(cmd::PulseParams, "Parametry pomiaru - techniki &impulsowe", [this, self, &doc] {
             if (EditPulseParams(self, doc)) StartMeasurement();
         }));
     measure->addAction(
-        Make(cmd::LinearParams, "Parametry pomiaru - techniki liniowe", [this, self, &doc] {
+        Make(cmd::LinearParams, "Parametry pomiaru - techniki &liniowe", [this, self, &doc] {
             if (EditLinearParams(self, doc)) StartMeasurement();
         }));
     measure->addAction(Make(cmd::Accessories, "Akcesoria", {}));
@@ -222,6 +224,7 @@ void MainWindow::BuildMenus() {
     reports->addAction(Make(cmd::ReportFull, "Raport pełny", {}));
 
     QMenu* help = bar->addMenu(QStringLiteral("Pomo&c"));
+    help->setObjectName(QStringLiteral("helpMenu"));
     help->addAction(Make(cmd::HelpTopics, "&Tematy pomocy", [this] { ShowHelp(); }));
     help->addSeparator();
     help->addAction(Make(cmd::About, "&O Quorvel...", [this] { ShowAbout(); }));
@@ -320,16 +323,30 @@ void MainWindow::BuildAccelerators() {
     keys(cmd::PreviousPane, {QKeySequence(Qt::SHIFT | Qt::Key_F6)});
 }
 
+namespace {
+
+// Help and the about box change nothing, so they stay available while the controls are locked.
+bool AlwaysAvailable(int command) {
+    return command == cmd::About || command == cmd::HelpTopics || command == cmd::Help ||
+           command == cmd::ContextHelp || command == cmd::BugReport;
+}
+
+}  // namespace
+
 void MainWindow::UpdateCommands() {
     const bool locked = form_->ControlsLocked();
     const bool running = doc_.IsMeasuring();
     for (const auto& [command, action] : actions_) {
-        bool enabled = !unavailable_.contains(command) && !locked;
+        bool enabled = !unavailable_.contains(command) && (!locked || AlwaysAvailable(command));
         if (command == cmd::Stop || command == cmd::StopAlias) enabled = !(locked && !running);
         action->setEnabled(enabled);
     }
-    // The whole menu is greyed while the form is locked.
-    for (QAction* menu : menuBar()->actions()) menu->setEnabled(!locked);
+    // The whole menu but help is greyed while the form is locked.
+    for (QAction* menu : menuBar()->actions()) {
+        const bool help =
+            menu->menu() != nullptr && menu->menu()->objectName() == QLatin1String("helpMenu");
+        menu->setEnabled(!locked || help);
+    }
 }
 
 void MainWindow::StartMeasurement() {

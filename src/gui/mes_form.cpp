@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
@@ -77,6 +78,7 @@ MesForm::MesForm(CQuorvelDoc& doc, QWidget* parent)
       readoutTimer_(new QTimer(this)) {
     setAcceptDrops(true);
     curveList_->setSelectionMode(QAbstractItemView::SingleSelection);
+    curveList_->setAccessibleName(QStringLiteral("Lista krzywych"));
     for (size_t i = 0; i < kButtonTexts.size(); ++i) {
         buttons_[i] = new QPushButton(QString::fromUtf8(kButtonTexts[i]), this);
         buttons_[i]->setFocusPolicy(Qt::TabFocus);
@@ -218,8 +220,13 @@ void MesForm::Refresh() {
             plot->SetColor(isActive ? activeColour_ : inactiveColour_);
             plot->SetLineCode(graph::LineCurve);
             plot->SetVisible(true);
+            // The name comes first so that a narrow list does not cut it off; the whole path
+            // is the tooltip.
+            const QString file = Text(curve.GetFileName());
             auto* item = new QListWidgetItem(
-                Text(curve.GetFileName() + ":   " + curve.GetName() + " "), curveList_);
+                Text(curve.GetName()) + QStringLiteral("   ") + QFileInfo(file).fileName(),
+                curveList_);
+            item->setToolTip(file);
             item->setData(Qt::UserRole, i);
             if (i == active) curveList_->setCurrentRow(i);
         }

@@ -3,6 +3,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,6 +49,52 @@ int FieldReader::Read(QLineEdit* field, const ParamRange& range) {
     return value.value_or(0);
 }
 
+namespace {
+
+// Tab stops only at the checked button of a group (or its first while none is checked), as the
+// choice is what is read and changed there; the arrow keys move within the group.
+void UpdateTabStop(QButtonGroup* group) {
+    const QList<QAbstractButton*> buttons = group->buttons();
+    QAbstractButton* stop = group->checkedButton();
+    if (stop == nullptr && !buttons.isEmpty()) stop = buttons.front();
+    for (QAbstractButton* button : buttons) {
+        button->setFocusPolicy(button == stop ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+}
+
+void TabToChecked(QButtonGroup* group) {
+    UpdateTabStop(group);
+    QObject::connect(group, &QButtonGroup::idToggled, group, [group] { UpdateTabStop(group); });
+}
+
+}  // namespace
+
+QString Mnemonic(const char* text, char letter) {
+    QString marked = QString::fromUtf8(text);
+    const int at = static_cast<int>(marked.indexOf(QLatin1Char(letter), 0, Qt::CaseInsensitive));
+    if (at >= 0) marked.insert(at, QLatin1Char('&'));
+    return marked;
+}
+
+QLabel* BuddyLabel(const char* text, char letter, QLineEdit* field) {
+    auto* label = new QLabel(Mnemonic(text, letter));
+    label->setBuddy(field);
+    return label;
+}
+
+void ChainTabOrder(const std::vector<QWidget*>& parts) {
+    std::vector<QWidget*> chain;
+    auto take = [&chain](QWidget* w) {
+        // Radio buttons that are not a tab stop now may become one when checked.
+        if (w->focusPolicy() != Qt::NoFocus) chain.push_back(w);
+    };
+    for (QWidget* part : parts) {
+        take(part);
+        for (QWidget* child : part->findChildren<QWidget*>()) take(child);
+    }
+    for (size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
 QButtonGroup* MakeRadioGroup(QGroupBox* box, const std::initializer_list<const char*>& texts,
                              const QString& objectPrefix) {
     auto* group = new QButtonGroup(box);
@@ -61,18 +108,21 @@ QButtonGroup* MakeRadioGroup(QGroupBox* box, const std::initializer_list<const c
         layout->addWidget(button);
     }
     layout->addStretch();
+    TabToChecked(group);
     return group;
 }
 
 void CheckRadio(QButtonGroup* group, int id) {
     if (QAbstractButton* button = group->button(id)) {
         button->setChecked(true);
-        return;
+    } else {
+        // An exclusive group cannot be emptied by unchecking its button.
+        group->setExclusive(false);
+        for (QAbstractButton* b : group->buttons()) b->setChecked(false);
+        group->setExclusive(true);
     }
-    // An exclusive group cannot be emptied by unchecking its button.
-    group->setExclusive(false);
-    for (QAbstractButton* b : group->buttons()) b->setChecked(false);
-    group->setExclusive(true);
+    // Callers may block the group's signals.
+    UpdateTabStop(group);
 }
 
 namespace {
@@ -91,19 +141,20 @@ QWidget* MakeRangeList(QWidget* parent, QButtonGroup*& group, int firstCode, int
         layout->addWidget(button);
     }
     layout->addStretch();
+    TabToChecked(group);
     return list;
 }
 
 }  // namespace
 
 RangeElectrodeGroups::RangeElectrodeGroups(QWidget* parent) : QObject(parent) {
-    rangeBox_ = new QGroupBox(QStringLiteral("Zakres"), parent);
+    rangeBox_ = new QGroupBox(QStringLiteral("&Zakres"), parent);
     auto* rangeLayout = new QVBoxLayout(rangeBox_);
     normalList_ =
         MakeRangeList(rangeBox_, normalRanges_, 0, kNormalRangeCount, QStringLiteral("range"));
     microList_ = MakeRangeList(rangeBox_, microRanges_, kNormalRangeCount, kMicroRangeCount,
                                QStringLiteral("microRange"));
-    micro_ = new QCheckBox(QStringLiteral("Mikroelektroda"), rangeBox_);
+    micro_ = new QCheckBox(Mnemonic("Mikroelektroda", 'l'), rangeBox_);
     micro_->setObjectName(QStringLiteral("micro"));
     rangeLayout->addWidget(normalList_);
     rangeLayout->addWidget(microList_);
@@ -117,6 +168,7 @@ RangeElectrodeGroups::RangeElectrodeGroups(QWidget* parent) : QObject(parent) {
     seeAdvanced_->setWordWrap(true);
     electrodeBox_->layout()->addWidget(seeAdvanced_);
 
+    rangeBox_->installEventFilter(this);
     connect(micro_, &QCheckBox::toggled, this, &RangeElectrodeGroups::OnMicroToggled);
     connect(electrodes_, &QButtonGroup::idToggled, this, [this](int, bool checked) {
         if (checked) Q_EMIT Changed();
@@ -125,15 +177,40 @@ RangeElectrodeGroups::RangeElectrodeGroups(QWidget* parent) : QObject(parent) {
 
 void RangeElectrodeGroups::Load(int electrodeCode, int currentRange) {
     const ElectrodeButtons buttons = ButtonsForElectrode(electrodeCode);
+    SetElectrodeButtons(buttons);
+    QButtonGroup* shown = buttons.micro ? microRanges_ : normalRanges_;
+    QButtonGroup* other = buttons.micro ? normalRanges_ : microRanges_;
+    CheckRadio(shown, RangeButtonFor(currentRange, buttons.micro));
+    CheckRadio(other, -1);
+}
+
+void RangeElectrodeGroups::ShowElectrode(int electrodeCode) {
+    SetElectrodeButtons(ButtonsForElectrode(electrodeCode));
+}
+
+void RangeElectrodeGroups::SetElectrodeButtons(const ElectrodeButtons& buttons) {
     const QSignalBlocker blockMicro(micro_);
     const QSignalBlocker blockElectrodes(electrodes_);
     multiElectrode_ = buttons.multiElectrode;
     micro_->setChecked(buttons.micro);
     CheckRadio(electrodes_, buttons.button);
-    // Both lists hold the stored index, so switching lists keeps a sensible choice.
-    CheckRadio(normalRanges_, RangeButtonFor(currentRange, false));
-    CheckRadio(microRanges_, RangeButtonFor(currentRange, true));
     ShowList(buttons.micro);
+}
+
+bool RangeElectrodeGroups::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != rangeBox_ || event->type() != QEvent::Shortcut) return false;
+    QButtonGroup* shown = micro_->isChecked() ? microRanges_ : normalRanges_;
+    QAbstractButton* target = shown->checkedButton();
+    (target != nullptr ? target : shown->button(0))->setFocus(Qt::ShortcutFocusReason);
+    return true;
+}
+
+bool RangeElectrodeGroups::RequireRange(Operator& op) {
+    if (RangeButton() >= 0) return true;
+    op.ShowMessage(NoRangeMessage(StoredElectrode(Buttons())));
+    QButtonGroup* shown = micro_->isChecked() ? microRanges_ : normalRanges_;
+    shown->button(0)->setFocus();
+    return false;
 }
 
 ElectrodeButtons RangeElectrodeGroups::Buttons() const {
@@ -180,18 +257,27 @@ void RangeElectrodeGroups::ShowList(bool micro) {
 
 ParamDialogBase::ParamDialogBase(MeasurementSettings& settings, int setFamily, Operator& op,
                                  QWidget* parent)
-    : QDialog(parent), settings_(settings), op_(op), family_(setFamily) {}
+    : QDialog(parent),
+      committed_(settings),
+      work_(settings),
+      settings_(work_),
+      op_(op),
+      family_(setFamily) {}
 
 CurveParams& ParamDialogBase::Set() {
     return family_ == family::Pulse ? settings_.pulse : settings_.linear;
 }
 
 void ParamDialogBase::accept() {
-    if (Store()) QDialog::accept();
+    if (!Store()) return;
+    committed_ = work_;
+    QDialog::accept();
 }
 
 void ParamDialogBase::Measure() {
-    if (Store()) done(kMeasure);
+    if (!Store()) return;
+    committed_ = work_;
+    done(kMeasure);
 }
 
 void ParamDialogBase::OpenPauses(QLineEdit* pauseCountField) {
@@ -209,17 +295,17 @@ void ParamDialogBase::OpenCgmde() {
 }
 
 QHBoxLayout* ParamDialogBase::BuildButtonRow(QLineEdit* pauseCountField, QPushButton* extra) {
-    auto button = [this](const char* text, const char* name) {
-        auto* b = new QPushButton(QString::fromUtf8(text), this);
+    auto button = [this](const char* text, char letter, const char* name) {
+        auto* b = new QPushButton(Mnemonic(text, letter), this);
         b->setObjectName(QString::fromUtf8(name));
         return b;
     };
-    pausesButton_ = button("Przerwy >>", "pausesButton");
-    cgmdeButton_ = button("CGMDE >>", "cgmdeButton");
-    QPushButton* measure = button("Pomiar", "measureButton");
-    QPushButton* ok = button("OK", "okButton");
+    pausesButton_ = button("Przerwy >>", 'r', "pausesButton");
+    cgmdeButton_ = button("CGMDE >>", 'c', "cgmdeButton");
+    QPushButton* measure = measureButton_ = button("Pomiar", 'm', "measureButton");
+    QPushButton* ok = okButton_ = button("OK", 'o', "okButton");
     ok->setDefault(true);
-    QPushButton* cancel = button("Anuluj", "cancelButton");
+    QPushButton* cancel = cancelButton_ = button("Anuluj", 'j', "cancelButton");
     auto* row = new QHBoxLayout;
     row->addWidget(pausesButton_);
     row->addWidget(cgmdeButton_);

@@ -9,6 +9,7 @@
 #include <QString>
 #include <array>
 #include <optional>
+#include <vector>
 
 #include "analyzer/param_rules.h"
 
@@ -46,6 +47,16 @@ class FieldReader {
     bool ok_ = true;
 };
 
+// text with the shortcut mark before the first occurrence of letter (either case), so that
+// Alt+letter reaches the control; a letter not in the text leaves it unmarked.
+QString Mnemonic(const char* text, char letter);
+// A field's label carrying its shortcut letter, attached to the field so that the shortcut and
+// screen readers name the field by it.
+QLabel* BuddyLabel(const char* text, char letter, QLineEdit* field);
+// Tab order in the order of parts, each part a control or a container whose controls follow in
+// the order they were made; the dialogs list their parts as they are read, row by row.
+void ChainTabOrder(const std::vector<QWidget*>& parts);
+
 // A group of radio buttons laid out in a column; the ids are the button positions.
 QButtonGroup* MakeRadioGroup(QGroupBox* box, const std::initializer_list<const char*>& texts,
                              const QString& objectPrefix);
@@ -62,8 +73,15 @@ class RangeElectrodeGroups : public QObject {
     QGroupBox* RangeBox() const { return rangeBox_; }
     QGroupBox* ElectrodeBox() const { return electrodeBox_; }
 
-    // Shows the stored electrode code and current range.
+    // Shows the stored electrode code and current range. The list of the other electrode kind
+    // starts with nothing checked: its index would name another current.
     void Load(int electrodeCode, int currentRange);
+    // Shows another electrode code (chosen in the advanced settings) and leaves the range lists
+    // as they are, so a range is only ever changed by the operator.
+    void ShowElectrode(int electrodeCode);
+    // False, with NoRangeMessage shown and the range list focused, when the list shown has no
+    // range checked.
+    bool RequireRange(Operator& op);
     ElectrodeButtons Buttons() const;
     // Position of the checked button in the list shown, -1 when none is checked.
     int RangeButton() const;
@@ -74,9 +92,14 @@ class RangeElectrodeGroups : public QObject {
     // The operator chose another electrode or toggled "Mikroelektroda".
     void Changed();
 
+  protected:
+    // The shortcut of "Zakres" goes to the range choice of the list shown.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void OnMicroToggled(bool checked);
     void ShowList(bool micro);
+    void SetElectrodeButtons(const ElectrodeButtons& buttons);
 
     QGroupBox* rangeBox_;
     QGroupBox* electrodeBox_;
@@ -92,9 +115,15 @@ class RangeElectrodeGroups : public QObject {
 
 // What the pulse and the linear dialog do alike: "OK" and "Pomiar" store the fields after the
 // range check (the dialog stays open on a refused field), "Pomiar" closes with kMeasure so that
-// the caller starts the measurement, and "Przerwy >>" and "CGMDE >>" edit the dialog's set.
+// the caller starts the measurement, and "Przerwy >>" and "CGMDE >>" edit the dialog's copy of
+// the set, which reaches the document only with "OK" or "Pomiar".
 class ParamDialogBase : public QDialog {
     Q_OBJECT
+    // The document's settings, and the copy that this dialog and its sub-dialogs edit until
+    // "OK" or "Pomiar" commits it: "Anuluj" leaves the document as it was.
+    MeasurementSettings& committed_;
+    MeasurementSettings work_;
+
   public:
     static constexpr int kMeasure = 2;
 
@@ -113,10 +142,14 @@ class ParamDialogBase : public QDialog {
     // pauses button opens the pauses dialog for the count in pauseCountField.
     QHBoxLayout* BuildButtonRow(QLineEdit* pauseCountField, QPushButton* extra = nullptr);
 
+    // The working copy.
     MeasurementSettings& settings_;
     Operator& op_;
     QPushButton* pausesButton_ = nullptr;
     QPushButton* cgmdeButton_ = nullptr;
+    QPushButton* measureButton_ = nullptr;
+    QPushButton* okButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
 
   private:
     int family_;

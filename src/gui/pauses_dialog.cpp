@@ -17,8 +17,10 @@ PausesDialog::PausesDialog(CurveParams& set, int family, Operator& op, QWidget* 
     : QDialog(parent), set_(set), family_(family), op_(op) {
     setWindowTitle(QStringLiteral("Parametry przerw"));
     auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("Potencjał [mV]"), this), 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Czas [minuty : sekundy]"), this), 0, 2, 1, 3);
+    auto* potentialHeader = new QLabel(QStringLiteral("&Potencjał [mV]"), this);
+    auto* timeHeader = new QLabel(QStringLiteral("&Czas [minuty : sekundy]"), this);
+    grid->addWidget(potentialHeader, 0, 1);
+    grid->addWidget(timeHeader, 0, 2, 1, 3);
     const int used = std::clamp(set_[slot::PauseCount], 0, slot::kPauseSlots);
     for (int i = 0; i < slot::kPauseSlots; ++i) {
         const bool enabled = i < used;
@@ -33,14 +35,26 @@ PausesDialog::PausesDialog(CurveParams& set, int family, Operator& op, QWidget* 
         for (QLineEdit* field : {row.potential, row.minutes, row.seconds}) {
             field->setEnabled(enabled);
         }
-        grid->addWidget(new QLabel(n + QLatin1Char('.'), this), i + 1, 0);
+        // Alt+digit reaches a row; the headers reach the first row's potential and time.
+        auto* rowLabel = new QLabel(QLatin1Char('&') + n + QLatin1Char('.'), this);
+        rowLabel->setBuddy(row.potential);
+        row.potential->setAccessibleName(QStringLiteral("Potencjał przerwy ") + n);
+        row.potential->setAccessibleDescription(QStringLiteral("mV"));
+        row.minutes->setAccessibleName(QStringLiteral("Minuty przerwy ") + n);
+        row.seconds->setAccessibleName(QStringLiteral("Sekundy przerwy ") + n);
+        if (i == 0) {
+            potentialHeader->setBuddy(row.potential);
+            timeHeader->setBuddy(row.minutes);
+        }
+        grid->addWidget(rowLabel, i + 1, 0);
         grid->addWidget(row.potential, i + 1, 1);
         grid->addWidget(row.minutes, i + 1, 2);
         grid->addWidget(new QLabel(QStringLiteral(":"), this), i + 1, 3);
         grid->addWidget(row.seconds, i + 1, 4);
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Anuluj"));
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("&OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("&Anuluj"));
     connect(buttons, &QDialogButtonBox::accepted, this, &PausesDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &PausesDialog::reject);
     auto* layout = new QVBoxLayout(this);

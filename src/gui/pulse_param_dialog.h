@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <vector>
+
 #include "analyzer/parameter_set.h"
 #include "gui/param_dialog_parts.h"
 
 class QButtonGroup;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -15,8 +18,8 @@ class Operator;
 
 // "Parametry pomiaru - techniki impulsowe" on the pulse set of settings. "OK" and "Pomiar"
 // store the fields after the range check (the dialog stays open on a refused field); "Pomiar"
-// closes with kMeasure so that the caller starts the measurement; "Anuluj" stores none of the
-// fields. The pauses, CGMDE and advanced dialogs store into settings as they are confirmed.
+// closes with kMeasure so that the caller starts the measurement; "Anuluj" stores nothing. The
+// pauses, CGMDE and advanced dialogs edit the dialog's copy of the settings.
 class PulseParamDialog : public ParamDialogBase {
     Q_OBJECT
   public:
@@ -24,9 +27,15 @@ class PulseParamDialog : public ParamDialogBase {
 
   private:
     void BuildLayout();
+    // The radio groups of the upper rows and the field groups below them, each returned in
+    // reading order.
+    std::vector<QWidget*> AddChoiceGroups(QGridLayout* grid);
+    std::vector<QWidget*> AddFieldGroups(QGridLayout* grid);
     bool Store() override;
     void UpdateEnabling();
     void OnPotentialEdited();
+    // "l. punktów" follows Ep, Ek and Es as they are typed.
+    void ShowComputedPointCount();
     void OpenAdvanced();
 
     bool epEqualsEk_ = false;

@@ -45,14 +45,22 @@ RenameDialog::RenameDialog(const QString& name, const QString& comment, QWidget*
     LimitLength(comment_, kCurveCommentMaxLength);
     comment_->setPlainText(comment);
 
+    // Tab leaves the comment like any other field.
+    comment_->setTabChangesFocus(true);
+
     auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("Nazwa krzywej : "), this), 0, 0);
+    auto* nameLabel = new QLabel(QStringLiteral("&Nazwa krzywej : "), this);
+    nameLabel->setBuddy(name_);
+    auto* commentLabel = new QLabel(QStringLiteral("&Komentarz : "), this);
+    commentLabel->setBuddy(comment_);
+    grid->addWidget(nameLabel, 0, 0);
     grid->addWidget(name_, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Komentarz : "), this), 1, 0, Qt::AlignTop);
+    grid->addWidget(commentLabel, 1, 0, Qt::AlignTop);
     grid->addWidget(comment_, 1, 1);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Anuluj"));
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("&OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("&Anuluj"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 

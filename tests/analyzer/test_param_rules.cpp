@@ -18,7 +18,9 @@ TEST(ParamRules, ParamRangesOfBothDialogs) {
         {family::Linear, slot::StepOrRate, 12, 13},
         {family::Pulse, slot::PulseTime, 1, 0},
         {family::Pulse, slot::WaitTime, 0, -1},
-        {family::Pulse, slot::PointCount, 2147483647, 4},
+        // A Start takes at most 65536 points, so the dialog refuses more at once.
+        {family::Pulse, slot::PointCount, 65536, 65537},
+        {family::Pulse, slot::PointCount, 5, 4},
         {family::Pulse, slot::PauseCount, 7, 8},
         {family::Pulse, slot::PauseSeconds + 6, 59, 60},
         {family::Pulse, slot::CgmdePauseTime, 99999, 100000},
@@ -34,6 +36,40 @@ TEST(ParamRules, ParamRangesOfBothDialogs) {
     EXPECT_FALSE(ParamRangeFor(family::Pulse, slot::Technique));
     EXPECT_EQ(RangeMessage({5, 2147483647}),
               "Wprowadź liczbę całkowitą z zakresu od 5 do 2147483647.");
+}
+
+TEST(ParamRules, SweepStepMustNotBeZero) {
+    const ParamRange sweep = PulseStepRange(true);
+    EXPECT_FALSE(sweep.Contains(0));
+    EXPECT_TRUE(sweep.Contains(-4000));
+    EXPECT_TRUE(sweep.Contains(1));
+    EXPECT_FALSE(sweep.Contains(4001));
+    // At constant potential (Ep = Ek) the step is not used and 0 is accepted.
+    EXPECT_TRUE(PulseStepRange(false).Contains(0));
+    EXPECT_EQ(RangeMessage(sweep),
+              "Wprowadź liczbę całkowitą z zakresu od -4000 do 4000, różną od 0.");
+}
+
+TEST(ParamRules, EachElectrodeHasOnlyTheRangesOfItsList) {
+    struct Case {
+        int electrode, range;
+        bool has;
+    };
+    const Case cases[] = {
+        {electrode::Stationary, 4, true},      {electrode::Stationary, 6, true},
+        {electrode::Stationary, 7, false},     {electrode::Dme, -1, false},
+        {electrode::StationaryMicro, 3, true}, {electrode::StationaryMicro, 4, false},
+        {electrode::MultiElectrode, 0, true},  {electrode::MultiElectrode, 4, false},
+        {electrode::Microelectrode, 4, false}, {electrode::CgmdeMicro, 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.electrode << "/" << c.range);
+        EXPECT_EQ(ElectrodeHasRange(c.electrode, c.range), c.has);
+    }
+    EXPECT_EQ(RangeNamesFor(electrode::StationaryMicro), "5 µA, 500 nA, 50 nA, 5 nA");
+    EXPECT_EQ(NoRangeMessage(electrode::MultiElectrode),
+              "Wybierz zakres prądu dostępny dla wybranej elektrody (5 µA, 500 nA, 50 nA, 5 nA).");
+    EXPECT_EQ(RangeNamesFor(electrode::Cgmde), "100 mA, 10 mA, 1 mA, 100 µA, 10 µA, 1 µA, 100 nA");
 }
 
 TEST(ParamRules, PointCountFieldFloorsBeforeTheAbsoluteValue) {

@@ -8,6 +8,7 @@
 #include "document/scripted_operator.h"
 #include "gui/advanced_dialog.h"
 #include "gui/dialog_commands.h"
+#include "gui/dialog_test_support.h"
 #include "gui/linear_param_dialog.h"
 #include "gui/open_curves_dialog.h"
 #include "gui/pauses_dialog.h"
@@ -39,44 +40,12 @@
 #include <memory>
 
 using namespace quorvel;
+using quorvel::test::Child;
+using quorvel::test::Click;
 using quorvel::test::ScriptedOperator;
+using quorvel::test::WhenModal;
 
 namespace {
-
-// Runs step on the modal dialog of type T as soon as it is shown (the command under test is
-// blocked in its exec()).
-template <typename T>
-void WhenModal(std::function<void(T*)> step) {
-    auto* poll = new QTimer;
-    auto* clock = new QElapsedTimer;
-    clock->start();
-    QObject::connect(poll, &QTimer::timeout, [poll, clock, step] {
-        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            poll->stop();
-            poll->deleteLater();
-            delete clock;
-            // A message box the step did not expect would block it: close it and say so.
-            QTimer::singleShot(3000, [] {
-                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                    qWarning("unexpected message: %s", qPrintable(box->text()));
-                    box->reject();
-                }
-            });
-            step(dialog);
-            // A step that failed half-way must not leave the command waiting for a click.
-            if (dialog->isVisible()) {
-                qWarning("the dialog was left open");
-                QTimer::singleShot(0, dialog, &QDialog::reject);
-            }
-        } else if (clock->elapsed() > 5000) {
-            poll->stop();
-            poll->deleteLater();
-            delete clock;
-            qWarning("the expected dialog did not appear");
-        }
-    });
-    poll->start(10);
-}
 
 // Closes whatever modal dialog is still open after a step that failed, so that a failing test
 // ends instead of waiting for a click.
@@ -103,13 +72,6 @@ bool WaitFor(const std::function<bool()>& condition, int ms = 5000) {
     return true;
 }
 
-template <typename T>
-T* Child(QObject* parent, const char* name) {
-    T* child = parent->findChild<T*>(QString::fromLatin1(name));
-    if (child == nullptr) qWarning("no child %s", name);
-    return child;
-}
-
 // Clicks a file in the dialog's list as the operator does; the list fills in the background.
 bool ClickFile(QFileDialog* dialog, const QString& fileName) {
     dialog->setViewMode(QFileDialog::List);
@@ -130,12 +92,6 @@ bool ClickFile(QFileDialog* dialog, const QString& fileName) {
     if (!found) return false;
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
     return true;
-}
-
-// Clicks a check box or radio button on its indicator, which is where the button takes clicks
-// however wide the layout makes it.
-void Click(QAbstractButton* button) {
-    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
 }
 
 QAbstractButton* FileDialogButton(QFileDialog* dialog, QDialogButtonBox::StandardButton which) {
@@ -298,7 +254,9 @@ void DialogTest::pulseEnabling() {
             const QStringList labels = [&] {
                 QStringList texts;
                 for (auto* label : dialog.findChildren<QLabel*>()) {
-                    if (label->parentWidget() == amplitude->parentWidget()) texts << label->text();
+                    if (label->parentWidget() == amplitude->parentWidget()) {
+                        texts << label->text().remove('&');
+                    }
                 }
                 return texts;
             }();
@@ -350,21 +308,20 @@ void DialogTest::linearSweepModes() {
 
     Click(Child<QRadioButton>(&dialog, "sweep2"));
     QCOMPARE(averaging->text(), QStringLiteral("5"));
-    QCOMPARE(averagingLabel->text(), QStringLiteral("liczba cykli"));
-    QCOMPARE(tdLabel->text(), QStringLiteral("ts"));
+    QCOMPARE(averagingLabel->text().remove('&'), QStringLiteral("liczba cykli"));
+    QCOMPARE(tdLabel->text().remove('&'), QStringLiteral("ts"));
     QCOMPARE(tdUnit->text(), QStringLiteral("s"));
     QVERIFY(startOption->isEnabled());
     QVERIFY(!es->isEnabled());
 
     Click(startOption);
     QVERIFY(es->isEnabled());
-    QCOMPARE(settings.startPotentialFlag, 1);
 
     averaging->setText(QStringLiteral("0"));
     Click(Child<QRadioButton>(&dialog, "sweep0"));
     QCOMPARE(averaging->text(), QStringLiteral("1"));
-    QCOMPARE(averagingLabel->text(), QStringLiteral("uśrednianie"));
-    QCOMPARE(tdLabel->text(), QStringLiteral("td"));
+    QCOMPARE(averagingLabel->text().remove('&'), QStringLiteral("uśrednianie"));
+    QCOMPARE(tdLabel->text().remove('&'), QStringLiteral("td"));
     QCOMPARE(tdUnit->text(), QStringLiteral("ms"));
     QVERIFY(!startOption->isEnabled());
     QVERIFY(!es->isEnabled());
@@ -379,6 +336,7 @@ void DialogTest::linearSweepModes() {
     QCOMPARE(settings.linear[slot::SweepMode], sweep::Single);
     QCOMPARE(settings.linear[slot::Averaging], 1);
     QCOMPARE(settings.linear[slot::StartPotentialOption], 1);
+    QCOMPARE(settings.startPotentialFlag, 1);
     QCOMPARE(settings.linear[slot::Electrode], electrode::StationaryMicro);
 }
 
@@ -473,7 +431,9 @@ void DialogTest::pausesStoreCountFirstAndCheckRanges() {
     QVERIFY(openAfterRefusal);
     QCOMPARE(messagesAfterRefusal.size(), size_t{1});
     QCOMPARE(messagesAfterRefusal[0], RangeMessage({0, 59}));
-    // The count went into the set before the pauses dialog opened, as that dialog shows it.
+    // The confirmed pauses wait in the dialog's copy: the document takes them with "OK".
+    QCOMPARE(settings.pulse[slot::PausePotential + 1], 0);
+    QTest::mouseClick(Child<QPushButton>(&dialog, "okButton"), Qt::LeftButton);
     QCOMPARE(settings.pulse[slot::PauseCount], 2);
     QCOMPARE(settings.pulse[slot::PausePotential + 1], -250);
     QCOMPARE(settings.pulse[slot::PauseSeconds + 1], 30);
@@ -493,36 +453,58 @@ void DialogTest::advancedSettingsDriveElectrodeGroup() {
         QTest::mouseClick(Child<QPushButton>(advanced, "save"), Qt::LeftButton);
     });
     QTest::mouseClick(Child<QPushButton>(&dialog, "advancedButton"), Qt::LeftButton);
-
-    QCOMPARE(settings.pulse[slot::Electrode], electrode::MultiElectrode);
-    QCOMPARE(settings.pulse[slot::ChannelMask], 0b10100000);
-    QCOMPARE(settings.channelNames[2], std::string("Au"));
-    QCOMPARE(settings.advancedActive, 1);
     QVERIFY(!Child<QWidget>(&dialog, "electrode1")->isEnabled());
     QVERIFY(Child<QWidget>(&dialog, "seeAdvanced")->isVisible());
 
-    // A program file that cannot be read keeps the advanced settings open.
-    op.files.push_back(std::string("/nonexistent/program.qvcfg"));
+    // Measurement series are not available yet: a program file is refused at once, whether
+    // it can be read or not, and the dialog stays open.
     bool openAfterRefusal = false;
+    std::string refusal;
+    op.files.push_back(std::string("/nonexistent/program.qvcfg"));
     WhenModal<AdvancedDialog>([&](AdvancedDialog* advanced) {
         Click(Child<QCheckBox>(advanced, "programInFile"));
         QTest::mouseClick(Child<QPushButton>(advanced, "chooseFile"), Qt::LeftButton);
-        Click(Child<QCheckBox>(advanced, "multiElectrode"));
         QTest::mouseClick(Child<QPushButton>(advanced, "save"), Qt::LeftButton);
         openAfterRefusal = advanced->isVisible();
-        // Without the program file the same changes are taken.
-        Click(Child<QCheckBox>(advanced, "programInFile"));
-        QTest::mouseClick(Child<QPushButton>(advanced, "save"), Qt::LeftButton);
+        refusal = op.messages.empty() ? std::string() : op.messages.back();
+        advanced->reject();
     });
     QTest::mouseClick(Child<QPushButton>(&dialog, "advancedButton"), Qt::LeftButton);
-
     QVERIFY(openAfterRefusal);
     QCOMPARE(op.fileFilters.back(), std::string("Pliki QVCFG (*.qvcfg)|*.qvcfg||"));
-    QCOMPARE(op.messages.back(), std::string(kProgramFileMissingText));
+    QVERIFY2(refusal.find("Serie pomiarów nie są jeszcze dostępne") == 0, refusal.c_str());
+
+    // The multi-electrode range list has nothing checked (10 µA is not on it): the operator
+    // chooses the range before the set is stored.
+    QTest::mouseClick(Child<QPushButton>(&dialog, "okButton"), Qt::LeftButton);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(op.messages.back(),
+             std::string("Wybierz zakres prądu dostępny dla wybranej elektrody (5 µA, 500 nA, "
+                         "50 nA, 5 nA)."));
+    Click(Child<QRadioButton>(&dialog, "microRange1"));
+    QTest::mouseClick(Child<QPushButton>(&dialog, "okButton"), Qt::LeftButton);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(settings.pulse[slot::Electrode], electrode::MultiElectrode);
+    QCOMPARE(settings.pulse[slot::CurrentRange], 1);
+    QCOMPARE(settings.pulse[slot::ChannelMask], 0b10100000);
+    QCOMPARE(settings.channelNames[2], std::string("Au"));
+    QCOMPARE(settings.advancedActive, 1);
+    QVERIFY(!settings.programInFile);
+
     // Leaving the multi-electrode measurement gives the stationary electrode back.
+    PulseParamDialog again(settings, op);
+    again.show();
+    WhenModal<AdvancedDialog>([&](AdvancedDialog* advanced) {
+        Click(Child<QCheckBox>(advanced, "multiElectrode"));
+        QTest::mouseClick(Child<QPushButton>(advanced, "save"), Qt::LeftButton);
+    });
+    QTest::mouseClick(Child<QPushButton>(&again, "advancedButton"), Qt::LeftButton);
+    QVERIFY(Child<QWidget>(&again, "electrode0")->isEnabled());
+    QVERIFY(!Child<QWidget>(&again, "seeAdvanced")->isVisible());
+    Click(Child<QRadioButton>(&again, "range5"));
+    QTest::mouseClick(Child<QPushButton>(&again, "okButton"), Qt::LeftButton);
     QCOMPARE(settings.pulse[slot::Electrode], electrode::Stationary);
-    QVERIFY(Child<QWidget>(&dialog, "electrode0")->isEnabled());
-    QVERIFY(!Child<QWidget>(&dialog, "seeAdvanced")->isVisible());
+    QCOMPARE(settings.pulse[slot::CurrentRange], 5);
 }
 
 void DialogTest::openDialogStaysOpenAfterLoading() {

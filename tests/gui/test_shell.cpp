@@ -7,8 +7,11 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
@@ -77,6 +80,8 @@ class ShellTest : public QObject {
     void acceleratorsOfTheTable();
     void promptsNameTheirCommands();
     void lockDisablesEverythingButStop();
+    void menuItemsHaveUniqueLetters();
+    void keyboardStartsOnTheCurveList();
     void exitAsksAndNoKeepsRunning();
     void interpretationCommandsChangeTheCurves();
     void peakSearchMarksUntilTheNextRefresh();
@@ -173,7 +178,8 @@ void ShellTest::refreshDrawsStoreWithOverlayOnTop() {
 
     QListWidget* list = Form().CurveList();
     QCOMPARE(list->count(), 3);
-    QCOMPARE(list->item(2)->text(), QStringLiteral("pomiary.volt:   c "));
+    // The name first, so that a narrow list does not cut it off; the path as the tooltip.
+    QCOMPARE(list->item(2)->text(), QStringLiteral("c   pomiary.volt"));
     QCOMPARE(list->currentRow(), 1);
     QCOMPARE(Form().CurveCountField()->text(), QStringLiteral(" Krzywych: 3"));
     QCOMPARE(window->Panel().Shown().curveName, QStringLiteral("b "));
@@ -365,10 +371,43 @@ void ShellTest::lockDisablesEverythingButStop() {
     }
     QVERIFY(!Form().Button(0)->isEnabled());
     QVERIFY(!Form().Slider().isEnabled());
+    // Help and the about box change nothing and stay available, with their menu.
+    for (int command : {cmd::About, cmd::HelpTopics, cmd::Help, cmd::ContextHelp}) {
+        QVERIFY2(enabled(command), qPrintable(QString::number(command)));
+    }
+    for (QAction* menu : window->menuBar()->actions()) {
+        QCOMPARE(menu->isEnabled(), menu->text() == QStringLiteral("Pomo&c"));
+    }
     Form().UnlockControls();
     QVERIFY(enabled(cmd::Start));
     QVERIFY(enabled(cmd::Stop));
     QVERIFY(Form().Button(0)->isEnabled());
+}
+
+void ShellTest::menuItemsHaveUniqueLetters() {
+    // Both parameter dialogs are reached from the "Pomiar" menu by letter.
+    for (int command : {cmd::PulseParams, cmd::LinearParams}) {
+        QVERIFY2(window->Action(command)->text().contains('&'),
+                 qPrintable(QString::number(command)));
+    }
+    for (QAction* top : window->menuBar()->actions()) {
+        QSet<QChar> letters;
+        for (QAction* item : top->menu()->actions()) {
+            const QString text = item->text().section('\t', 0, 0);
+            const auto at = text.indexOf('&');
+            if (at < 0 || at + 1 >= text.size()) continue;
+            const QChar letter = text.at(at + 1).toLower();
+            QVERIFY2(!letters.contains(letter), qPrintable(top->text() + ": " + text));
+            letters.insert(letter);
+        }
+    }
+}
+
+void ShellTest::keyboardStartsOnTheCurveList() {
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QCOMPARE(QApplication::focusWidget(), Form().CurveList());
+    QCOMPARE(Form().CurveList()->accessibleName(), QStringLiteral("Lista krzywych"));
 }
 
 void ShellTest::exitAsksAndNoKeepsRunning() {

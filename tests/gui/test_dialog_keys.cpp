@@ -1,0 +1,350 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The pulse parameter dialog by keyboard alone: Alt+letter reaches every main field and button,
+// Tab walks the dialog in reading order, and a screen reader names each field by its label.
+
+// The project headers come first: they use names that Qt defines as macros.
+#include "analyzer/param_rules.h"
+#include "document/scripted_operator.h"
+#include "gui/advanced_dialog.h"
+#include "gui/cgmde_dialog.h"
+#include "gui/connection_dialog.h"
+#include "gui/linear_param_dialog.h"
+#include "gui/pauses_dialog.h"
+#include "gui/pulse_param_dialog.h"
+#include "gui/rename_dialog.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+using namespace quorvel;
+using quorvel::test::ScriptedOperator;
+
+namespace {
+
+// The letter after the shortcut mark of text, or 0.
+QChar ShortcutLetter(const QString& text) {
+    const auto at = text.indexOf(QLatin1Char('&'));
+    return at >= 0 && at + 1 < text.size() ? text.at(at + 1).toLower() : QChar();
+}
+
+QString FocusName() {
+    QWidget* w = QApplication::focusWidget();
+    return w == nullptr ? QStringLiteral("(none)") : w->objectName();
+}
+
+void PressAlt(QWidget* window, char letter) {
+    QTest::keyClick(window, static_cast<Qt::Key>(Qt::Key_A + (letter - 'a')), Qt::AltModifier);
+}
+
+}  // namespace
+
+class DialogKeysTest : public QObject {
+    Q_OBJECT
+
+  private Q_SLOTS:
+    void shortcutsReachTheMainFields();
+    void shortcutLettersAreUnique();
+    void buttonShortcuts_data();
+    void buttonShortcuts();
+    void tabOrderIsReadingOrder();
+    void linearTabOrderIsReadingOrder();
+    void everyFieldIsNamedByItsLabel();
+    void everyDialogHasShortcutsAndNames_data();
+    void everyDialogHasShortcutsAndNames();
+};
+
+void DialogKeysTest::shortcutsReachTheMainFields() {
+    ScriptedOperator op;
+    MeasurementSettings settings;
+    settings.pulse[slot::Technique] = technique::DifferentialPulse;  // the amplitude in use
+    PulseParamDialog dialog(settings, op);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    // The potentials are what the operator changes most often.
+    QCOMPARE(FocusName(), QStringLiteral("ep"));
+
+    const struct {
+        char letter;
+        const char* focused;
+    } keys[] = {
+        {'k', "ek"},         {'s', "es"},         {'e', "amplitude"}, {'p', "ep"},
+        {'t', "tp"},         {'w', "tw"},         {'d', "td"},        {'n', "averaging"},
+        {'i', "stirTime"},   {'y', "pauseCount"}, {'l', "micro"},     {'z', "range4"},
+        {'h', "technique2"}, {'b', "sampling0"},
+    };
+    for (const auto& key : keys) {
+        PressAlt(&dialog, key.letter);
+        QVERIFY2(FocusName() == QLatin1String(key.focused),
+                 qPrintable(QStringLiteral("Alt+%1 reached %2").arg(key.letter).arg(FocusName())));
+    }
+
+    // "l. punktów" is typed only at constant potential.
+    PressAlt(&dialog, 'k');
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("-100"));
+    PressAlt(&dialog, 'u');
+    QCOMPARE(FocusName(), QStringLiteral("points"));
+}
+
+void DialogKeysTest::shortcutLettersAreUnique() {
+    ScriptedOperator op;
+    MeasurementSettings settings;
+    PulseParamDialog dialog(settings, op);
+    QMap<QChar, QString> owners;
+    auto claim = [&owners](const QString& text) {
+        const QChar letter = ShortcutLetter(text);
+        if (letter.isNull()) return;
+        QVERIFY2(!owners.contains(letter), qPrintable(owners.value(letter) + " / " + text));
+        owners.insert(letter, text);
+    };
+    for (auto* label : dialog.findChildren<QLabel*>()) {
+        if (label->buddy() != nullptr) claim(label->text());
+    }
+    for (auto* button : dialog.findChildren<QAbstractButton*>()) claim(button->text());
+    for (auto* box : dialog.findChildren<QGroupBox*>()) claim(box->title());
+    // Every button of the row, every field and the range got a letter.
+    QVERIFY2(owners.size() >= 20, qPrintable(QStringList(owners.values()).join(' ')));
+}
+
+void DialogKeysTest::buttonShortcuts_data() {
+    QTest::addColumn<char>("letter");
+    QTest::addColumn<QString>("opens");  // the sub-dialog shown, or "" for one that closes
+    QTest::addColumn<int>("result");
+    QTest::newRow("Pomiar") << 'm' << "" << int{PulseParamDialog::kMeasure};
+    QTest::newRow("OK") << 'o' << "" << int{QDialog::Accepted};
+    QTest::newRow("Anuluj") << 'j' << "" << int{QDialog::Rejected};
+    QTest::newRow("Zaawansowane") << 'a' << "quorvel::AdvancedDialog" << -1;
+    QTest::newRow("Przerwy >>") << 'r' << "quorvel::PausesDialog" << -1;
+    QTest::newRow("CGMDE >>") << 'c' << "quorvel::CgmdeDialog" << -1;
+}
+
+void DialogKeysTest::buttonShortcuts() {
+    QFETCH(char, letter);
+    QFETCH(QString, opens);
+    QFETCH(int, result);
+
+    ScriptedOperator op;
+    MeasurementSettings settings;
+    settings.pulse[slot::Electrode] = electrode::Cgmde;  // "CGMDE >>" in use
+    settings.pulse[slot::PauseCount] = 1;                // "Przerwy >>" in use
+    PulseParamDialog dialog(settings, op);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+
+    QString shown;
+    QTimer::singleShot(200, [&shown] {
+        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            shown = QString::fromLatin1(modal->metaObject()->className());
+            modal->reject();
+        }
+    });
+    PressAlt(&dialog, letter);
+    if (opens.isEmpty()) {
+        QTRY_VERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), result);
+    } else {
+        QTRY_COMPARE(shown, opens);
+        QVERIFY(dialog.isVisible());
+    }
+    QVERIFY(op.messages.empty());
+}
+
+void DialogKeysTest::tabOrderIsReadingOrder() {
+    ScriptedOperator op;
+    MeasurementSettings settings;
+    settings.pulse[slot::Technique] = technique::SquareWave;
+    PulseParamDialog dialog(settings, op);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+
+    // Row by row: the groups over the fields, the fields column by column, then the buttons.
+    // Disabled controls (the computed point count, the pauses and CGMDE buttons) are passed.
+    const QStringList reading = {"technique3",
+                                 "sampling0",
+                                 "range4",
+                                 "micro",
+                                 "electrode1",
+                                 "measurementMode1",
+                                 "cell2",
+                                 "sweep0",
+                                 "ep",
+                                 "ek",
+                                 "es",
+                                 "amplitude",
+                                 "tp",
+                                 "tw",
+                                 "td",
+                                 "averaging",
+                                 "stirTime",
+                                 "pauseCount",
+                                 "advancedButton",
+                                 "measureButton",
+                                 "okButton",
+                                 "cancelButton"};
+    QCOMPARE(FocusName(), QStringLiteral("ep"));
+    // From Ep to the end, round to the first group and on back to Ep.
+    QStringList walked;
+    for (int i = 0; i < reading.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        walked << FocusName();
+    }
+    const int ep = static_cast<int>(reading.indexOf(QStringLiteral("ep")));
+    const QStringList expected = reading.mid(ep + 1) + reading.mid(0, ep + 1);
+    QCOMPARE(walked, expected);
+
+    // Shift+Tab walks back the same way.
+    QStringList back;
+    for (int i = 0; i < reading.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        back.prepend(FocusName());
+    }
+    QCOMPARE(back, reading.mid(ep) + reading.mid(0, ep));
+}
+
+void DialogKeysTest::linearTabOrderIsReadingOrder() {
+    ScriptedOperator op;
+    MeasurementSettings settings;
+    LinearParamDialog dialog(settings, op);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    // The rate column, then the groups right of it row by row, the fields and the buttons; the
+    // start option and Es wait for a multicyclic sweep.
+    const QStringList reading = {"rate3",
+                                 "range4",
+                                 "micro",
+                                 "electrode1",
+                                 "cell2",
+                                 "sweep0",
+                                 "ep",
+                                 "ek",
+                                 "td",
+                                 "averaging",
+                                 "stirTime",
+                                 "pauseCount",
+                                 "measureButton",
+                                 "okButton",
+                                 "cancelButton"};
+    dialog.findChild<QWidget*>(reading.front())->setFocus(Qt::OtherFocusReason);
+    QStringList walked;
+    for (int i = 0; i < reading.size(); ++i) {
+        walked << FocusName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QCOMPARE(walked, reading);
+    QCOMPARE(FocusName(), reading.front());
+}
+
+void DialogKeysTest::everyFieldIsNamedByItsLabel() {
+    ScriptedOperator op;
+    MeasurementSettings settings;
+    settings.pulse[slot::Technique] = technique::NormalPulse;
+    PulseParamDialog dialog(settings, op);
+    dialog.show();
+    const QMap<QString, QString> names = {{"ep", "Ep"},
+                                          {"ek", "Ek"},
+                                          {"es", "Es"},
+                                          {"amplitude", "E0"},
+                                          {"tp", "tp"},
+                                          {"tw", "tw"},
+                                          {"td", "td"},
+                                          {"points", "l. punktów"},
+                                          {"averaging", "uśrednianie"},
+                                          {"stirTime", "mieszadło"},
+                                          {"pauseCount", "przerwy"}};
+    const auto fields = dialog.findChildren<QLineEdit*>();
+    QCOMPARE(fields.size(), names.size());
+    for (QLineEdit* field : fields) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(field);
+        QVERIFY(a != nullptr);
+        QVERIFY2(names.contains(field->objectName()), qPrintable(field->objectName()));
+        QCOMPARE(a->text(QAccessible::Name), names.value(field->objectName()));
+        // The group title and unit are read after the name.
+        QVERIFY(!a->text(QAccessible::Description).isEmpty());
+    }
+    // Every control the keyboard reaches has a name of its own.
+    for (QWidget* w : dialog.findChildren<QWidget*>()) {
+        if (!(w->focusPolicy() & Qt::TabFocus)) continue;
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        QVERIFY2(a != nullptr && !a->text(QAccessible::Name).isEmpty(),
+                 qPrintable(w->objectName()));
+    }
+}
+
+using DialogMaker = std::function<std::unique_ptr<QDialog>(MeasurementSettings&, Operator&)>;
+Q_DECLARE_METATYPE(DialogMaker)
+
+void DialogKeysTest::everyDialogHasShortcutsAndNames_data() {
+    QTest::addColumn<DialogMaker>("make");
+    QTest::newRow("linear") << DialogMaker([](MeasurementSettings& s, Operator& op) {
+        return std::unique_ptr<QDialog>(new LinearParamDialog(s, op));
+    });
+    QTest::newRow("pauses") << DialogMaker([](MeasurementSettings& s, Operator& op) {
+        s.pulse[slot::PauseCount] = 7;
+        return std::unique_ptr<QDialog>(new PausesDialog(s.pulse, family::Pulse, op));
+    });
+    QTest::newRow("CGMDE") << DialogMaker([](MeasurementSettings& s, Operator& op) {
+        return std::unique_ptr<QDialog>(
+            new CgmdeDialog(s.pulse, s.dropsBeforeMeasurement, family::Pulse, op));
+    });
+    QTest::newRow("advanced") << DialogMaker([](MeasurementSettings& s, Operator& op) {
+        s.pulse[slot::Electrode] = electrode::MultiElectrode;
+        s.pulse[slot::ChannelMask] = 0xff;
+        return std::unique_ptr<QDialog>(new AdvancedDialog(s, op));
+    });
+    QTest::newRow("connection") << DialogMaker([](MeasurementSettings&, Operator&) {
+        return std::unique_ptr<QDialog>(new ConnectionDialog(AnalyzerAddress{}, false));
+    });
+    QTest::newRow("rename") << DialogMaker([](MeasurementSettings&, Operator&) {
+        return std::unique_ptr<QDialog>(new RenameDialog(QStringLiteral("a"), QString()));
+    });
+}
+
+void DialogKeysTest::everyDialogHasShortcutsAndNames() {
+    QFETCH(DialogMaker, make);
+    ScriptedOperator op;
+    MeasurementSettings settings;
+    const std::unique_ptr<QDialog> dialog = make(settings, op);
+    dialog->show();
+
+    QMap<QChar, QString> owners;
+    auto claim = [&owners](const QString& text) {
+        const QChar letter = ShortcutLetter(text);
+        QVERIFY2(!owners.contains(letter), qPrintable(owners.value(letter) + " / " + text));
+        owners.insert(letter, text);
+    };
+    for (auto* button : dialog->findChildren<QAbstractButton*>()) {
+        // Radio buttons are reached through their group.
+        if (qobject_cast<QRadioButton*>(button) != nullptr) continue;
+        QVERIFY2(!ShortcutLetter(button->text()).isNull(), qPrintable(button->text()));
+        claim(button->text());
+    }
+    for (auto* label : dialog->findChildren<QLabel*>()) {
+        if (label->buddy() != nullptr) claim(label->text());
+    }
+    // Every entry field can be named by a screen reader and most are reached by a letter.
+    QList<QWidget*> fields;
+    for (auto* f : dialog->findChildren<QLineEdit*>()) {
+        if (qobject_cast<QSpinBox*>(f->parentWidget()) == nullptr) fields << f;
+    }
+    for (auto* f : dialog->findChildren<QAbstractSpinBox*>()) fields << f;
+    for (auto* f : dialog->findChildren<QPlainTextEdit*>()) fields << f;
+    for (QWidget* field : fields) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(field);
+        QVERIFY(a != nullptr);
+        QVERIFY2(!a->text(QAccessible::Name).isEmpty(), qPrintable(field->objectName()));
+    }
+}
+
+QTEST_MAIN(DialogKeysTest)
+#include "test_dialog_keys.moc"

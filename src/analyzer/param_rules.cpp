@@ -144,11 +144,7 @@ int RangeButtonFor(int storedRange, bool micro) {
 }
 
 int RangeCountFor(int electrodeCode) {
-    return electrodeCode >= electrode::Microelectrode ? kMicroRangeCount : kNormalRangeCount;
-}
-
-bool ElectrodeHasRange(int electrodeCode, int currentRange) {
-    return currentRange >= 0 && currentRange < RangeCountFor(electrodeCode);
+    return UsesMicroRanges(electrodeCode) ? kMicroRangeCount : kNormalRangeCount;
 }
 
 int StoredRange(int checkedButton) {
@@ -160,8 +156,7 @@ bool UsesMicroRanges(int electrodeCode) {
 }
 
 bool ElectrodeHasRange(int electrodeCode, int currentRange) {
-    const int count = UsesMicroRanges(electrodeCode) ? kMicroRangeCount : kNormalRangeCount;
-    return currentRange >= 0 && currentRange < count;
+    return currentRange >= 0 && currentRange < RangeCountFor(electrodeCode);
 }
 
 std::string NoRangeMessage(int electrodeCode) {

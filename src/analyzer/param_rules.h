@@ -92,7 +92,6 @@ inline constexpr int kMicroRangeCount = 4;
 // How many current ranges an electrode offers: the microelectrodes and the array have the
 // short list (a range beyond it has no conversion factor and would measure zeros).
 int RangeCountFor(int electrodeCode);
-bool ElectrodeHasRange(int electrodeCode, int currentRange);
 // CurrentRange stored from the checked button (-1: none checked, stored as 0).
 int StoredRange(int checkedButton);
 // Electrode codes from 3 on measure on the microelectrode list, the others on the normal one.

@@ -21,8 +21,9 @@ std::string Pick(const std::array<const char*, N>& texts, int index) {
 }
 
 const std::array<const char*, 4> kTechniques{"schodkowa", "impulsowa normalna", "DP", "SQW"};
-const std::array<const char*, 4> kCgmdeModes{", jedna kropla", ", sekwencja kropli", "i-t",
-                                             "i-t suma"};
+// The i-t modes are separated from the electrode name like the others.
+const std::array<const char*, 4> kCgmdeModes{", jedna kropla", ", sekwencja kropli", ", i-t",
+                                             ", i-t suma"};
 const std::array<const char*, 3> kCells{"naczynie 2-el.", "naczynie 3-el.", "naczynie wewnętrzne"};
 
 // Rows of the block are counted from its top; the writer keeps the geometry in one place.
@@ -100,9 +101,9 @@ int DropGeneration(BlockWriter& w, const Curve& curve, int row) {
     const long gap = p(slot::CgmdeMode) > 1
                          ? p(slot::DelayTime) + 2 * (p(slot::PulseTime) + p(slot::WaitTime))
                          : p(slot::CgmdePauseTime);
-    const int w5 = w.Width() / 5;
+    auto at = [&](int fifth) { return w.X0() + fifth * w.Width() / 5; };
     auto columns = [&](int r, const std::array<std::string, 3>& texts) {
-        for (int c = 0; c < 3; ++c) w.Left(r, w.X0() + (c + 1) * w5, texts[static_cast<size_t>(c)]);
+        for (int c = 0; c < 3; ++c) w.Left(r, at(c + 1), texts[static_cast<size_t>(c)]);
     };
     if (!linear) {
         columns(row, {"kropla", "impuls", "przerwa"});
@@ -117,7 +118,7 @@ int DropGeneration(BlockWriter& w, const Curve& curve, int row) {
         w.Left(r, w.X0(), label);
         columns(r, {ReportPrintf("%ld", first), ReportPrintf("%ld", p(slot::CgmdeValveTime)),
                     ReportPrintf("%ld", third)});
-        w.At(r, w.X0() + 3 * w5, w.X0() + 4 * w5, TextAlign::Right, "ms ");
+        w.At(r, at(3), at(4), TextAlign::Right, "ms ");
     };
     valueRow(row + 1, "gener. ", p(slot::CgmdeImpulseCount), gap);
     valueRow(row + 2, "kalib. ", p(slot::CgmdeCalibCount), p(slot::CgmdePauseTime));

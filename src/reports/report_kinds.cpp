@@ -43,23 +43,23 @@ void DrawTablePage(ReportPainter& painter, const ReportPage& page, const Curve& 
     static const char* const kHeaders[3] = {"nr punktu", "E / mV", "i / nA"};
     const int first = (p - 2) * kPointsPerPage;
     const int last = std::min(n, curve.GetCount());
-    for (int g = 0; g < kTableGroups; ++g) {
-        const int x = 105 + g * group;
-        for (int c = 0; c < 3; ++c)
-            TextRow(painter, x + c * column, headerTop, x + (c + 1) * column, L, TextAlign::Centre,
-                    kHeaders[c]);
-        for (int row = 0; row < kTableRows; ++row) {
-            const int i = first + g * kTableRows + row;
-            if (i >= last) return;
-            const int top = headerTop + (row + 1) * L;
-            auto cell = [&](int c, const std::string& text) {
-                TextRow(painter, x + c * column, top, x + (c + 1) * column - inset, L,
-                        TextAlign::Right, text);
-            };
-            cell(0, ReportPrintf("%4d.", i));
-            cell(1, FormatFixedField(ep + i * step, 5, 2));
-            cell(2, FormatFixedField(curve.GetCurrent(i) * 1000.0, 10, 2));
+    // Every group carries its headers, also on a last page without points.
+    for (int g = 0; g < kTableGroups; ++g)
+        for (int c = 0; c < 3; ++c) {
+            const int x = 105 + g * group + c * column;
+            TextRow(painter, x, headerTop, x + column, L, TextAlign::Centre, kHeaders[c]);
         }
+    for (int k = 0; k < kPointsPerPage && first + k < last; ++k) {
+        const int i = first + k;
+        const int x = 105 + (k / kTableRows) * group;
+        const int top = headerTop + (k % kTableRows + 1) * L;
+        auto cell = [&](int c, const std::string& text) {
+            TextRow(painter, x + c * column, top, x + (c + 1) * column - inset, L, TextAlign::Right,
+                    text);
+        };
+        cell(0, ReportPrintf("%4d.", i));
+        cell(1, FormatFixedField(ep + i * step, 5, 2));
+        cell(2, FormatFixedField(curve.GetCurrent(i) * 1000.0, 10, 2));
     }
 }
 

@@ -29,6 +29,7 @@ void SetUpPrinter(QPrinter& printer) {
     printer.setFromTo(1, 1);
 }
 
+// The report on screen as it will print; its toolbar also offers the page setup and printing.
 void PreviewData(QWidget* parent, int kind, const ReportData& data) {
     QPrinter printer(QPrinter::HighResolution);
     SetUpPrinter(printer);
@@ -53,11 +54,6 @@ void PrintReport(QWidget* parent, CQuorvelDoc& doc, int kind) {
     if (dialog.exec() != QDialog::Accepted) return;
     // A printer that refuses the job ends the print without a message.
     PaintReport(printer, kind, *data);
-}
-
-void PreviewReport(QWidget* parent, CQuorvelDoc& doc, int kind) {
-    const std::optional<ReportData> data = doc.Reports().Prepare(kind, ReportClockNow());
-    if (data) PreviewData(parent, kind, *data);
 }
 
 void EditReportSettings(QWidget* parent, CQuorvelDoc& doc) {

@@ -23,8 +23,6 @@ void EditReportSettings(QWidget* parent, CQuorvelDoc& doc);
 // "Krzywa i parametry pomiaru", "Raport standardowy", "Raport pełny": the print dialog, then
 // the printer. Cancelling the dialog prints nothing.
 void PrintReport(QWidget* parent, CQuorvelDoc& doc, int kind);
-// The report of kind on screen as it will print (page setup and printing from there too).
-void PreviewReport(QWidget* parent, CQuorvelDoc& doc, int kind);
 // "Zapisz raport jako PDF...": the kind of the settings to a PDF file the operator names
 // (asking before an existing file is replaced). Gives the path written, or "".
 QString SaveReportAsPdf(QWidget* parent, CQuorvelDoc& doc, const QString& chosenPath = {});

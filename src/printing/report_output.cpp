@@ -2,11 +2,11 @@
 #include "printing/report_output.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 
 #include "printing/qt_report_painter.h"
 
@@ -43,18 +43,26 @@ bool PaintReport(QPagedPaintDevice& device, int kind, const ReportData& data) {
 }
 
 bool WriteReportPdf(const QString& path, int kind, const ReportData& data) {
+    // Written beside the target and renamed over it at the end, so a failed report never
+    // leaves a broken file where an earlier one stood.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    bool painted = false;
     {
-        QPdfWriter writer(path);
+        QPdfWriter writer(&file);
         writer.setTitle(QString::fromUtf8(ReportKindName(kind)));
         writer.setCreator(QStringLiteral("Quorvel"));
         writer.setPageLayout(
             QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                         QMarginsF(kPdfMarginMm, kPdfMarginMm, kPdfMarginMm, kPdfMarginMm),
                         QPageLayout::Millimeter));
-        if (!PaintReport(writer, kind, data)) return false;
+        painted = PaintReport(writer, kind, data);
     }
-    // The writer reports no failure of its own when the file could not be created.
-    return QFile::exists(path) && QFile(path).size() > 0;
+    if (!painted) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 ReportClock ReportClockNow() {

@@ -20,6 +20,7 @@
 
 #include "core/curve_params.h"
 #include "core/formatting.h"
+#include "core/readout_texts.h"
 #include "document/cquorvel_doc.h"
 #include "gui/graph_control.h"
 #include "gui/marker_modes.h"
@@ -222,7 +223,7 @@ void MesForm::Refresh() {
         RefreshOverlay(mode);
         if (active == CurveStore::AllCurves && store.Count() > 0) curveList_->setCurrentRow(0);
     }
-    curveCount_->setText(QStringLiteral(" Krzywych: %1").arg(store.Count()));
+    curveCount_->setText(Text(CurveCountText(store.Count())));
     RefreshBackground(mode);
     // Peak labels stay only until the first refresh after the search.
     if (doc_.Processing().peakMarks) {
@@ -307,31 +308,10 @@ void MesForm::ShowProgress(int curveIndex, int pointIndex) {
     }
     Curve* curve = store.PendingAt(curveIndex);
     if (curve == nullptr || pointIndex < 0 || pointIndex >= curve->Capacity()) return;
-    const int unitCode =
-        UnitCodeFor(curve->GetParam(slot::CurrentRange), curve->GetParam(slot::Electrode));
-    SetReadout(readoutI_, "  I = " + FormatCurrent(curve->GetCurrent(pointIndex), unitCode));
-    if (mode == 0) {
-        SetReadout(readoutE_, "  E = " + FormatPotential(curve->GetPotential(pointIndex)));
-    } else {
-        SetReadout(readoutE_,
-                   "  t = " + FormatTwoDigits(static_cast<int32_t>(curve->GetTime(pointIndex))));
-    }
-    const int averaging = curve->GetParam(slot::Averaging);
-    if (curve->GetParam(slot::SweepMode) != 2 && averaging > 1) {
-        const int divisor = curve->GetParam(slot::Technique) == technique::LinearSweep
-                                ? MsPerPointForScanRate(curve->GetParam(slot::StepOrRate))
-                                : curve->GetParam(slot::PulseTime);
-        int samples = 0;
-        if (curve->AccumAllocated() && pointIndex < curve->AccumSize()) {
-            samples = curve->AccumCount(pointIndex);
-        }
-        const int k = divisor > 0 ? samples / divisor : 0;
-        SetReadout(readoutNr_, " Nr = " + std::to_string(pointIndex) + "\r\n " + "Uśrednianie : " +
-                                   " = " + std::to_string(k) + "/" + std::to_string(averaging));
-    } else {
-        SetReadout(readoutNr_,
-                   " PNr = " + std::to_string(pointIndex) + " KNr = " + std::to_string(curveIndex));
-    }
+    const ReadoutTexts texts = ComposeProgressReadout(*curve, curveIndex, pointIndex, mode);
+    SetReadout(readoutE_, texts.position);
+    SetReadout(readoutI_, texts.current);
+    SetReadout(readoutNr_, texts.number);
 }
 
 void MesForm::SetReadout(QLabel* field, const std::string& text) {
@@ -506,20 +486,12 @@ void MesForm::OnReadoutTimer() {
     CurveStore& store = doc_.Store();
     if (markers_->ReadoutShown() && store.Current() != nullptr) {
         markers_->AttachCursors();
-        const double x = markers_->ReadoutX();
-        switch (store.XAxisMode()) {
-            case 0:
-                SetReadout(readoutE_, "  E = " + FormatPotential(x));
-                break;
-            case 1:
-                SetReadout(readoutE_, " t = " + FormatMilliseconds(x));
-                break;
-            default:
-                SetReadout(readoutE_, "");
-                break;
-        }
-        SetReadout(readoutI_, "  I = " + FormatCurrent(markers_->ReadoutY(), store.UnitCode()));
-        SetReadout(readoutNr_, "  Nr = " + std::to_string(markers_->ReadoutIndex()));
+        const ReadoutTexts texts =
+            ComposeCursorReadout(markers_->ReadoutX(), markers_->ReadoutY(),
+                                 markers_->ReadoutIndex(), store.XAxisMode(), store.UnitCode());
+        SetReadout(readoutE_, texts.position);
+        SetReadout(readoutI_, texts.current);
+        SetReadout(readoutNr_, texts.number);
         return;
     }
     if (measurementEnded_) {

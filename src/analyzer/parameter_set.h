@@ -19,12 +19,7 @@ inline constexpr int Pulse = 0;
 inline constexpr int Linear = 1;
 }  // namespace family
 
-// Codes of slot::SweepMode, slot::Sampling and slot::MeasurementMode.
-namespace sweep {
-inline constexpr int Single = 0;
-inline constexpr int Cyclic = 1;
-inline constexpr int Multicyclic = 2;
-}  // namespace sweep
+// Codes of slot::Sampling and slot::MeasurementMode (slot::SweepMode: sweep:: in core).
 namespace sampling {
 inline constexpr int Single = 0;
 inline constexpr int Double = 1;

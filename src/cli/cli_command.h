@@ -25,6 +25,8 @@ struct CliCommand {
     const char* name;
     const char* summary;
     int (*run)(const QStringList& args);
+    // The command paints with the toolkit (a PDF), which needs a GUI application object.
+    bool needsGui = false;
 };
 
 // A command group registers its commands with a static CliRegistration in its own file.

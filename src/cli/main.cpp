@@ -2,10 +2,12 @@
 // quorvel-cli: batch work and headless measurement over the same document as the desktop
 // program.
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "cli/cli_command.h"
 
@@ -23,10 +25,21 @@ void PrintUsage(FILE* out) {
     std::fprintf(out, "\nquorvel-cli COMMAND --help shows the arguments of a command.\n");
 }
 
+// Painting needs a GUI application; the command line draws off the screen whatever display
+// there is, unless the platform is chosen explicitly.
+std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char** argv) {
+    for (const auto& command : RegisteredCommands()) {
+        if (argc < 2 || std::strcmp(argv[1], command.name) != 0 || !command.needsGui) continue;
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        return std::make_unique<QGuiApplication>(argc, argv);
+    }
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = MakeApplication(argc, argv);
     QCoreApplication::setApplicationName("quorvel-cli");
     QCoreApplication::setOrganizationName("Quorvel");
     const QStringList args = QCoreApplication::arguments();

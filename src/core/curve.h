@@ -104,6 +104,7 @@ class Curve {
     int32_t& AccumFirst(int index) { return points_.accumFirst[index]; }
     int32_t& AccumSecond(int index) { return points_.accumSecond[index]; }
     int32_t& AccumCount(int index) { return points_.accumCount[index]; }
+    int32_t AccumCount(int index) const { return points_.accumCount[index]; }
 
     const CurvePoints& Points() const { return points_; }
 

@@ -74,6 +74,13 @@ inline constexpr int SquareWave = 3;
 inline constexpr int LinearSweep = 4;
 }  // namespace technique
 
+// Codes of slot::SweepMode.
+namespace sweep {
+inline constexpr int Single = 0;
+inline constexpr int Cyclic = 1;
+inline constexpr int Multicyclic = 2;
+}  // namespace sweep
+
 // Electrode codes of slot::Electrode; codes from Microelectrode on use the microelectrode ranges.
 namespace electrode {
 inline constexpr int Dme = 0;

@@ -10,6 +10,7 @@
 #include "document/measurement_state.h"
 #include "document/operator.h"
 #include "document/processing_state.h"
+#include "document/reports_state.h"
 #include "document/view.h"
 
 namespace quorvel {
@@ -185,6 +186,10 @@ class CQuorvelDoc {
     bool CanStartResultsStatistics();
     ResultsStatistics ResultsStatisticsFor(int from, int to);
 
+    // --- reports (doc_reports.cpp) ---
+    DocReports& Reports() { return reports_; }
+    const DocReports& Reports() const { return reports_; }
+
     // --- curve processing (doc_processing.cpp) ---
     ProcessingState& Processing() { return processing_; }
     const ProcessingState& Processing() const { return processing_; }
@@ -251,6 +256,8 @@ class CQuorvelDoc {
     void NameMeasurementCurves();
     void KeepMeasurementCurves();
     void LeaveMeasuringMode();
+    // reports (doc_reports.cpp)
+    DocReports reports_{*this};
 };
 
 // Caption of the graph's X axis for an axis mode ("Potencjał / mV", "Czas / ms", "Numer próbki").

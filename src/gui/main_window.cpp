@@ -26,6 +26,7 @@
 #include "gui/key_indicators.h"
 #include "gui/marker_modes.h"
 #include "gui/mes_form.h"
+#include "gui/report_printing.h"
 #include "gui/video_param.h"
 
 namespace quorvel {
@@ -218,10 +219,18 @@ void MainWindow::BuildMenus() {
     calibration->addAction(Make(cmd::ResultStatistics, "Analiza statystyczna wyników", {}));
 
     QMenu* reports = bar->addMenu(QStringLiteral("&Raporty"));
-    reports->addAction(Make(cmd::ReportSettings, "Ustawienia", {}));
-    reports->addAction(Make(cmd::ReportCurve, "Krzywa i parametry pomiaru", {}));
-    reports->addAction(Make(cmd::ReportStandard, "Raport standardowy", {}));
-    reports->addAction(Make(cmd::ReportFull, "Raport pełny", {}));
+    reports->addAction(
+        Make(cmd::ReportSettings, "Ustawienia", [self, &doc] { EditReportSettings(self, doc); }));
+    reports->addAction(Make(cmd::ReportCurve, "Krzywa i parametry pomiaru", [self, &doc] {
+        PrintReport(self, doc, report_kind::CurveAndParameters);
+    }));
+    reports->addAction(Make(cmd::ReportStandard, "Raport standardowy",
+                            [self, &doc] { PrintReport(self, doc, report_kind::Standard); }));
+    reports->addAction(Make(cmd::ReportFull, "Raport pełny",
+                            [self, &doc] { PrintReport(self, doc, report_kind::Full); }));
+    reports->addSeparator();
+    reports->addAction(Make(cmd::ReportPdf, "Zapisz raport jako PDF...",
+                            [self, &doc] { SaveReportAsPdf(self, doc); }));
 
     QMenu* help = bar->addMenu(QStringLiteral("Pomo&c"));
     help->setObjectName(QStringLiteral("helpMenu"));
@@ -235,13 +244,12 @@ void MainWindow::BuildMenus() {
     Make(cmd::Undo, "Cofnij", [&doc] { doc.Undo(); });
 
     // The commands that need windows or marker modes still to come (settings dialogs, markers
-    // on the graph, calibration dialogs, reports, accessories) are shown but cannot be chosen.
+    // on the graph, calibration dialogs, accessories) are shown but cannot be chosen.
     Disable({cmd::Accessories, cmd::CgmdeTest, cmd::Series, cmd::InterpretationSettings,
              cmd::SpikeRemoval, cmd::RelativeCoordinates, cmd::BackgroundGeneration, cmd::Shift,
              cmd::PeakStatistics, cmd::CalibrationSettings, cmd::CalibrationData,
              cmd::DeterminationResult, cmd::QuantificationLimit, cmd::ShowCalibration,
-             cmd::ResultStatistics, cmd::ReportSettings, cmd::ReportCurve, cmd::ReportStandard,
-             cmd::ReportFull});
+             cmd::ResultStatistics});
 
     for (const Prompt& prompt : kPrompts) {
         const QStringList parts = QString::fromUtf8(prompt.text).split(QLatin1Char('\n'));

@@ -21,6 +21,7 @@
 
 #include "core/curve_params.h"
 #include "core/formatting.h"
+#include "core/readout_texts.h"
 #include "document/cquorvel_doc.h"
 #include "gui/graph_control.h"
 #include "gui/marker_modes.h"
@@ -233,7 +234,7 @@ void MesForm::Refresh() {
         RefreshOverlay(mode);
         if (active == CurveStore::AllCurves && store.Count() > 0) curveList_->setCurrentRow(0);
     }
-    curveCount_->setText(QStringLiteral(" Krzywych: %1").arg(store.Count()));
+    curveCount_->setText(Text(CurveCountText(store.Count())));
     RefreshBackground(mode);
     cursors_->FollowReplot();
     // Peak labels stay only until the first refresh after the search.
@@ -325,31 +326,10 @@ void MesForm::ShowProgress(int curveIndex, int pointIndex) {
     }
     Curve* curve = store.PendingAt(curveIndex);
     if (curve == nullptr || pointIndex < 0 || pointIndex >= curve->Capacity()) return;
-    const int unitCode =
-        UnitCodeFor(curve->GetParam(slot::CurrentRange), curve->GetParam(slot::Electrode));
-    SetReadout(readoutI_, "  I = " + FormatCurrent(curve->GetCurrent(pointIndex), unitCode));
-    if (mode == x_axis::Potential) {
-        SetReadout(readoutE_, "  E = " + FormatPotential(curve->GetPotential(pointIndex)));
-    } else {
-        SetReadout(readoutE_,
-                   "  t = " + FormatTwoDigits(static_cast<int32_t>(curve->GetTime(pointIndex))));
-    }
-    const int averaging = curve->GetParam(slot::Averaging);
-    if (curve->GetParam(slot::SweepMode) != sweep::Multicyclic && averaging > 1) {
-        const int divisor = curve->GetParam(slot::Technique) == technique::LinearSweep
-                                ? MsPerPointForScanRate(curve->GetParam(slot::StepOrRate))
-                                : curve->GetParam(slot::PulseTime);
-        int samples = 0;
-        if (curve->AccumAllocated() && pointIndex < curve->AccumSize()) {
-            samples = curve->AccumCount(pointIndex);
-        }
-        const int k = divisor > 0 ? samples / divisor : 0;
-        SetReadout(readoutNr_, " Nr = " + std::to_string(pointIndex) + "\r\n " + "Uśrednianie : " +
-                                   " = " + std::to_string(k) + "/" + std::to_string(averaging));
-    } else {
-        SetReadout(readoutNr_,
-                   " PNr = " + std::to_string(pointIndex) + " KNr = " + std::to_string(curveIndex));
-    }
+    const ReadoutTexts texts = ComposeProgressReadout(*curve, curveIndex, pointIndex, mode);
+    SetReadout(readoutE_, texts.position);
+    SetReadout(readoutI_, texts.current);
+    SetReadout(readoutNr_, texts.number);
 }
 
 void MesForm::SetReadout(QLabel* field, const std::string& text) {
@@ -536,20 +516,12 @@ void MesForm::OnReadoutTimer() {
     if (cursors_->ReadoutShown() && store.Current() != nullptr) {
         // A readout that moved with the curves under it is drawn at once.
         if (cursors_->AttachCursors(store)) graph_->Repaint();
-        const double x = cursors_->ReadoutX();
-        switch (store.XAxisMode()) {
-            case x_axis::Potential:
-                SetReadout(readoutE_, "  E = " + FormatPotential(x));
-                break;
-            case x_axis::Time:
-                SetReadout(readoutE_, " t = " + FormatMilliseconds(x));
-                break;
-            default:
-                SetReadout(readoutE_, "");
-                break;
-        }
-        SetReadout(readoutI_, "  I = " + FormatCurrent(cursors_->ReadoutY(), store.UnitCode()));
-        SetReadout(readoutNr_, "  Nr = " + std::to_string(cursors_->ReadoutIndex()));
+        const ReadoutTexts texts =
+            ComposeCursorReadout(cursors_->ReadoutX(), cursors_->ReadoutY(),
+                                 cursors_->ReadoutIndex(), store.XAxisMode(), store.UnitCode());
+        SetReadout(readoutE_, texts.position);
+        SetReadout(readoutI_, texts.current);
+        SetReadout(readoutNr_, texts.number);
         return;
     }
     if (measurementEnded_) {

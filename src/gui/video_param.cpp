@@ -7,158 +7,9 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-#include "core/curve.h"
-#include "core/curve_params.h"
 #include "core/curve_store.h"
 
 namespace quorvel {
-
-namespace {
-
-constexpr int kFileNameChars = 30;
-
-template <size_t N>
-QString Pick(const std::array<const char*, N>& texts, int index) {
-    if (index < 0 || index >= static_cast<int>(N)) return QString();
-    return QString::fromUtf8(texts[index]);
-}
-
-const std::array<const char*, 4> kPulseTechniques{"schodkowa", "NP", "DP", "SQW"};
-const std::array<const char*, 3> kSweeps{" ", ", cykliczna", ", wielocykliczna"};
-const std::array<const char*, 2> kModes{"polarograf.", "woltamper."};
-const std::array<const char*, 2> kSamplings{"pojedyncze", "podwójne"};
-const std::array<const char*, 7> kElectrodes{"DME",
-                                             "stała",
-                                             "CGMDE",
-                                             "mikroelektroda",
-                                             "mikroelektroda stała",
-                                             "mikroelektroda CGMDE",
-                                             "układ wieloel."};
-const std::array<const char*, 4> kCgmdeModes{", jedna kropla", ", sekwencja kropli", ", i-t",
-                                             ", i-t sumowanie"};
-const std::array<const char*, 3> kCells{", naczynie 2-elektrodowe", ", naczynie 3-elektrodowe",
-                                        ", naczynie wewnętrzne"};
-
-QString Num4(int value) {
-    return QString::asprintf("%4d", value);
-}
-
-QString ShortFileName(const std::string& utf8) {
-    QString name = QString::fromStdString(utf8);
-    if (name.size() > kFileNameChars) {
-        name = QStringLiteral("...") + name.right(kFileNameChars - 3);
-    }
-    return (name + QLatin1Char(' ')).toLower();
-}
-
-}  // namespace
-
-VideoParamTexts ComposeVideoParam(const Curve* curve) {
-    VideoParamTexts t;
-    if (curve == nullptr) return t;
-    auto p = [curve](int slotIndex) { return curve->GetParam(slotIndex); };
-    const int tech = p(slot::Technique);
-    const bool linear = tech == technique::LinearSweep;
-    const int sweepMode = p(slot::SweepMode);
-
-    t.fileName = ShortFileName(curve->GetFileName());
-    t.curveName = QString::fromStdString(curve->GetName()) + QLatin1Char(' ');
-    t.date = QString::asprintf("%2d/%02d/%4d ", p(slot::Day), p(slot::Month), p(slot::Year));
-    t.time = QString::asprintf("%02d:%02d:%02d ", p(slot::Hour), p(slot::Minute), p(slot::Second));
-    t.comment = QString::fromStdString(curve->GetComment());
-
-    if (linear) {
-        t.technique = QStringLiteral("LSV") + Pick(kSweeps, sweepMode) + QStringLiteral(", ") +
-                      QString::asprintf("%d ", p(slot::PointCount)) + QStringLiteral("punktów");
-        t.sampling =
-            QStringLiteral("dE/dt  : ") + QString::fromUtf8(ScanRateName(p(slot::StepOrRate)));
-    } else {
-        t.technique = Pick(kPulseTechniques, tech) + Pick(kSweeps, sweepMode) +
-                      QStringLiteral(", ") + Pick(kModes, p(slot::MeasurementMode) != 0 ? 1 : 0);
-        const int mask = p(slot::ChannelMask);
-        if (mask > 0) {
-            t.channels = QStringLiteral("Kanały : ");
-            for (int channel = 1; channel <= 8; ++channel) {
-                if (mask & (1 << (8 - channel))) t.channels += QString::asprintf("%1d ", channel);
-            }
-        }
-        t.sampling = QStringLiteral("Próbkowanie : ") + Pick(kSamplings, p(slot::Sampling)) +
-                     QString::asprintf(", %d ", p(slot::PointCount)) + QStringLiteral("punktów");
-    }
-    t.range = QString::fromUtf8(RangeName(UnitCodeFor(p(slot::CurrentRange), p(slot::Electrode))));
-
-    if (p(slot::Averaging) >= 2) {
-        t.averagingLabel = QStringLiteral("Uśrednianie : ");
-        t.averagingValue = QString::asprintf("%d ", p(slot::Averaging));
-    }
-    if (linear && sweepMode == 2) {
-        t.averagingLabel = QStringLiteral("Liczba cykli : ");
-        t.averagingValue = QString::number(p(slot::Averaging));
-    }
-
-    t.ep = Num4(p(slot::StartPotential));
-    t.ek = Num4(p(slot::EndPotential));
-    t.esShown = !linear;
-    if (!linear) t.es = Num4(p(slot::StepOrRate));
-    if (tech == technique::NormalPulse) {
-        t.fourthLabel = QStringLiteral("E0");
-    } else if (tech == technique::DifferentialPulse || tech == technique::SquareWave) {
-        t.fourthLabel = QStringLiteral("dE");
-    } else if (linear && sweepMode == 2 && p(slot::StartPotentialOption) == 1) {
-        t.fourthLabel = QStringLiteral("Es");
-    }
-    t.fourthShown = !t.fourthLabel.isEmpty();
-    if (t.fourthShown) t.fourthValue = Num4(p(slot::PulseAmplitude));
-
-    if (linear) {
-        t.twShown = false;
-        t.time3Shown = false;
-        if (p(slot::StartPotentialOption) != 0) {
-            t.time1Label = QStringLiteral("ts");
-            t.time1Unit = QStringLiteral("s");
-        } else {
-            t.time1Label = QStringLiteral("td");
-            t.time1Unit = QStringLiteral("ms");
-        }
-        t.time1Value = Num4(p(slot::DelayTime));
-    } else {
-        t.time1Label = QStringLiteral("tp");
-        t.time1Value = Num4(p(slot::PulseTime));
-        t.twValue = Num4(p(slot::WaitTime));
-        t.time3Label = p(slot::MeasurementMode) != 0 ? QStringLiteral("td") : QStringLiteral("tk");
-        t.time3Value = Num4(p(slot::DelayTime));
-    }
-
-    const int electrodeCode = p(slot::Electrode);
-    t.electrode = Pick(kElectrodes, electrodeCode);
-    if (electrodeCode == electrode::Cgmde || electrodeCode == electrode::CgmdeMicro) {
-        t.electrode += Pick(kCgmdeModes, p(slot::CgmdeMode));
-    }
-    t.electrode += Pick(kCells, p(slot::Cell));
-
-    if (electrodeCode == electrode::Cgmde) {
-        t.dropHeaders = {QStringLiteral("kropla"), QStringLiteral("impuls"),
-                         QStringLiteral("przerwa")};
-        const int gap = p(slot::CgmdeMode) > 1
-                            ? p(slot::DelayTime) + 2 * (p(slot::PulseTime) + p(slot::WaitTime))
-                            : p(slot::CgmdePauseTime);
-        t.dropValues = {Num4(p(slot::CgmdeImpulseCount)), Num4(p(slot::CgmdeValveTime)), Num4(gap)};
-        t.dropUnit = QStringLiteral("ms");
-    }
-
-    const int pauseCount = std::min(p(slot::PauseCount), slot::kPauseSlots);
-    if (electrodeCode != electrode::Dme && pauseCount > 0) {
-        t.pausesHeading = QStringLiteral("PRZERWY");
-        for (int k = 0; k < pauseCount; ++k) {
-            t.pauses[k].number = QString::asprintf("%1d.", k + 1);
-            t.pauses[k].potential = QString::asprintf("%4d mV", p(slot::PausePotential + k));
-            t.pauses[k].time = QString::asprintf("%02d:%02d", p(slot::PauseMinutes + k),
-                                                 p(slot::PauseSeconds + k));
-        }
-    }
-    if (p(slot::RawDataFlag) != 0) t.bottomLine = QStringLiteral("Dane nieuśrednione");
-    return t;
-}
 
 namespace {
 
@@ -171,6 +22,10 @@ QLabel* Value(QWidget* parent) {
     label->setTextFormat(Qt::PlainText);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
+}
+
+QString Q(const std::string& utf8) {
+    return QString::fromStdString(utf8);
 }
 
 QFrame* Line(QWidget* parent) {
@@ -296,53 +151,53 @@ CQvVideoParam::CQvVideoParam(QWidget* parent) : QWidget(parent) {
 }
 
 void CQvVideoParam::Update(const CurveStore& store) {
-    Show(ComposeVideoParam(store.Count() > 0 ? store.At(store.CurrentIndex()) : nullptr));
+    Show(ComposeParameterPanel(store.Count() > 0 ? store.At(store.CurrentIndex()) : nullptr));
 }
 
-void CQvVideoParam::Show(const VideoParamTexts& t) {
+void CQvVideoParam::Show(const ParameterPanelTexts& t) {
     shown_ = t;
-    fileName_->setText(t.fileName);
-    curveName_->setText(t.curveName);
-    date_->setText(t.date);
-    time_->setText(t.time);
-    comment_->setPlainText(t.comment);
-    technique_->setText(t.technique);
-    sampling_->setText(t.sampling);
-    range_->setText(t.range);
-    averagingLabel_->setText(t.averagingLabel);
-    averagingValue_->setText(t.averagingValue);
+    fileName_->setText(Q(t.fileName));
+    curveName_->setText(Q(t.curveName));
+    date_->setText(Q(t.date));
+    time_->setText(Q(t.time));
+    comment_->setPlainText(Q(t.comment));
+    technique_->setText(Q(t.technique));
+    sampling_->setText(Q(t.sampling));
+    range_->setText(Q(t.range));
+    averagingLabel_->setText(Q(t.averagingLabel));
+    averagingValue_->setText(Q(t.averagingValue));
 
-    potentialRows_[0][2]->setText(t.ep);
-    potentialRows_[1][2]->setText(t.ek);
-    potentialRows_[2][2]->setText(t.es);
-    potentialRows_[3][0]->setText(t.fourthLabel);
-    potentialRows_[3][2]->setText(t.fourthValue);
+    potentialRows_[0][2]->setText(Q(t.ep));
+    potentialRows_[1][2]->setText(Q(t.ek));
+    potentialRows_[2][2]->setText(Q(t.es));
+    potentialRows_[3][0]->setText(Q(t.fourthLabel));
+    potentialRows_[3][2]->setText(Q(t.fourthValue));
     for (QLabel* cell : potentialRows_[2]) cell->setVisible(t.esShown);
     for (QLabel* cell : potentialRows_[3]) cell->setVisible(t.fourthShown);
 
-    timeRows_[0][0]->setText(t.time1Label);
-    timeRows_[0][2]->setText(t.time1Value);
-    timeRows_[0][3]->setText(t.time1Unit);
-    timeRows_[1][2]->setText(t.twValue);
-    timeRows_[2][0]->setText(t.time3Label);
-    timeRows_[2][2]->setText(t.time3Value);
+    timeRows_[0][0]->setText(Q(t.time1Label));
+    timeRows_[0][2]->setText(Q(t.time1Value));
+    timeRows_[0][3]->setText(Q(t.time1Unit));
+    timeRows_[1][2]->setText(Q(t.twValue));
+    timeRows_[2][0]->setText(Q(t.time3Label));
+    timeRows_[2][2]->setText(Q(t.time3Value));
     for (QLabel* cell : timeRows_[1]) cell->setVisible(t.twShown);
     for (QLabel* cell : timeRows_[2]) cell->setVisible(t.time3Shown);
 
-    electrode_->setText(t.electrode);
+    electrode_->setText(Q(t.electrode));
     for (int i = 0; i < 3; ++i) {
-        dropHeaders_[i]->setText(t.dropHeaders[i]);
-        dropValues_[i]->setText(t.dropValues[i]);
+        dropHeaders_[i]->setText(Q(t.dropHeaders[i]));
+        dropValues_[i]->setText(Q(t.dropValues[i]));
     }
-    dropUnit_->setText(t.dropUnit);
-    channels_->setText(t.channels);
-    pausesHeading_->setText(t.pausesHeading);
+    dropUnit_->setText(Q(t.dropUnit));
+    channels_->setText(Q(t.channels));
+    pausesHeading_->setText(Q(t.pausesHeading));
     for (size_t k = 0; k < pauses_.size(); ++k) {
-        pauses_[k][0]->setText(t.pauses[k].number);
-        pauses_[k][1]->setText(t.pauses[k].potential);
-        pauses_[k][2]->setText(t.pauses[k].time);
+        pauses_[k][0]->setText(Q(t.pauses[k].number));
+        pauses_[k][1]->setText(Q(t.pauses[k].potential));
+        pauses_[k][2]->setText(Q(t.pauses[k].time));
     }
-    bottomLine_->setText(t.bottomLine);
+    bottomLine_->setText(Q(t.bottomLine));
 }
 
 }  // namespace quorvel

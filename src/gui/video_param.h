@@ -5,58 +5,14 @@
 #include <QWidget>
 #include <array>
 
+#include "core/parameter_texts.h"
+
 class QLabel;
 class QPlainTextEdit;
 
 namespace quorvel {
 
-class Curve;
 class CurveStore;
-
-// Texts of the parameter panel for one curve, field by field.
-struct VideoParamTexts {
-    struct Pause {
-        QString number;
-        QString potential;
-        QString time;
-    };
-    QString fileName;
-    QString curveName;
-    QString date;
-    QString time;
-    QString comment;
-    QString technique;
-    QString sampling;
-    QString range;
-    QString averagingLabel;
-    QString averagingValue;
-    QString ep;
-    QString ek;
-    QString es;
-    bool esShown = true;
-    QString fourthLabel;
-    QString fourthValue;
-    bool fourthShown = false;
-    QString time1Label = QStringLiteral("td");
-    QString time1Value;
-    QString time1Unit = QStringLiteral("ms");
-    QString twValue;
-    bool twShown = true;
-    QString time3Label = QStringLiteral("td");
-    QString time3Value;
-    bool time3Shown = true;
-    QString electrode;
-    std::array<QString, 3> dropHeaders;
-    std::array<QString, 3> dropValues;
-    QString dropUnit;
-    QString channels;
-    QString pausesHeading;
-    std::array<Pause, 7> pauses;
-    QString bottomLine;
-};
-
-// The panel's texts for a curve; nullptr gives the empty panel.
-VideoParamTexts ComposeVideoParam(const Curve* curve);
 
 // The read-only panel left of the main form: the measurement parameters of the active curve,
 // emptied when there is no single active curve.
@@ -66,12 +22,12 @@ class CQvVideoParam : public QWidget {
     explicit CQvVideoParam(QWidget* parent = nullptr);
 
     void Update(const CurveStore& store);
-    const VideoParamTexts& Shown() const { return shown_; }
+    const ParameterPanelTexts& Shown() const { return shown_; }
 
   private:
-    void Show(const VideoParamTexts& texts);
+    void Show(const ParameterPanelTexts& texts);
 
-    VideoParamTexts shown_;
+    ParameterPanelTexts shown_;
     QLabel* fileName_;
     QLabel* curveName_;
     QLabel* date_;

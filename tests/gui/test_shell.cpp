@@ -182,7 +182,7 @@ void ShellTest::refreshDrawsStoreWithOverlayOnTop() {
     QCOMPARE(list->item(2)->text(), QStringLiteral("c   pomiary.volt"));
     QCOMPARE(list->currentRow(), 1);
     QCOMPARE(Form().CurveCountField()->text(), QStringLiteral(" Krzywych: 3"));
-    QCOMPARE(window->Panel().Shown().curveName, QStringLiteral("b "));
+    QCOMPARE(window->Panel().Shown().curveName, std::string("b "));
 
     // A changed curve is replotted; all active: every curve red, the first row selected and
     // the overlay and panel empty.
@@ -194,7 +194,7 @@ void ShellTest::refreshDrawsStoreWithOverlayOnTop() {
     QCOMPARE(graph.FindPlot("act")->PointCount(), 0);
     QVERIFY(!graph.FindPlot("bkg")->IsVisible());
     QCOMPARE(graph.FindPlot("bkg")->PointCount(), 0);
-    QVERIFY(window->Panel().Shown().curveName.isEmpty());
+    QVERIFY(window->Panel().Shown().curveName.empty());
 
     // Deleting removes the curves' plots from the graph.
     const int before = graph.PlotCount();

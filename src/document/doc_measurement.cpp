@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The document's measurement commands: Start, Stop, the handling of the analyzer's frames and
 // the end of a measurement with the save question.
-#include <chrono>
-#include <thread>
-
 #include "analyzer/param_rules.h"
 #include "core/ascii_text.h"
 #include "core/text_codec.h"
 #include "document/cquorvel_doc.h"
+#include "document/doc_accessories.h"
+#include "document/doc_series.h"
 #include "files/volt_append.h"
 
 namespace quorvel {
@@ -31,18 +30,10 @@ bool DeriveAndCreateCurves(MeasurementState& m, std::span<const int16_t> program
     return m.run.CreateCurves(s.pulse, family::Pulse, program);
 }
 
-// Command 10, followed by the continuations of a potential program 1 ms apart.
-bool SendPulseParameters(AnalyzerLink& link, const protocol::PulseCommand& command,
-                         std::span<const int16_t> program) {
+// Command 10; the continuations of a potential program follow on the scheduler.
+bool SendPulseParameters(AnalyzerLink& link, const protocol::PulseCommand& command) {
     protocol::WritePulseCommand(command, link.SendBuffer());
-    if (!link.Send()) return false;
-    if (command.slots[slot::ProgramFlag] != 1) return true;
-    for (const protocol::ProgramChunk& chunk : protocol::SplitProgram(program)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        protocol::WriteProgramChunk(chunk.last, chunk.values, link.SendBuffer());
-        if (!link.Send()) return false;
-    }
-    return true;
+    return link.Send();
 }
 
 bool SendLinearParameters(AnalyzerLink& link, const MeasurementSettings& s) {
@@ -137,12 +128,7 @@ void CQuorvelDoc::MeasurementRepainted() {
 bool CQuorvelDoc::StartMeasurement() {
     MeasurementState& m = Measurement();
     MeasurementSettings& s = m.settings;
-    if (s.programInFile) {
-        // Series programs are read by the series command; without one there is nothing to run.
-        op_.ShowMessage(
-            "Nie udało się wczytać pliku pomiarowego. Sprawdź ustawienia zaawansowane.");
-        return false;
-    }
+    if (Series().BeforeStart() != DocSeries::Gate::Proceed) return false;
     if (m.run.IsRunning() || m.finishing) {
         op_.ShowMessage("Operacja niedozwolona");
         return false;
@@ -192,7 +178,7 @@ bool CQuorvelDoc::StartMeasurement() {
 
     m.run.Begin();
     m.run.SetRunning(true);
-    const bool sent = fam == family::Pulse ? SendPulseParameters(*m.link, pulseCommand, program)
+    const bool sent = fam == family::Pulse ? SendPulseParameters(*m.link, pulseCommand)
                                            : SendLinearParameters(*m.link, s);
     RestoreTypedTimes(*set, typed);
     if (!sent) {
@@ -201,8 +187,10 @@ bool CQuorvelDoc::StartMeasurement() {
         m.run.DiscardCurves();
         LeaveMeasuringMode();
         RefreshViews();
+        Series().Discard();
         return false;
     }
+    if (fam == family::Pulse) Series().SendProgramChunks(program);
     if (typed.changed) m.run.RestoreTypedTimes(typed.pulseTime, typed.waitTime);
     view_->RefreshFields();
     return true;
@@ -210,6 +198,7 @@ bool CQuorvelDoc::StartMeasurement() {
 
 void CQuorvelDoc::StopMeasurement() {
     MeasurementState& m = Measurement();
+    if (Series().StopBetweenMeasurements()) return;
     if (!m.run.IsRunning()) {
         op_.ShowMessage("Pomiar nie został zainicjowany");
         return;
@@ -220,6 +209,7 @@ void CQuorvelDoc::StopMeasurement() {
         protocol::WriteStopCommand(m.link->SendBuffer());
         m.link->Send();
     }
+    Series().Discard();
     m.stoppedAwaitingEnd = m.run.CurveCount() > 0;
     LeaveMeasuringMode();
     view_->RefreshFields();
@@ -236,6 +226,7 @@ void CQuorvelDoc::HandleMeasurementFrame(const uint8_t* frame) {
     MeasurementState& m = Measurement();
     // Frames that come while the end sequence asks, or with no measurement at all, have
     // nothing to go to.
+    if (!m.finishing && m.run.CurveCount() == 0 && Accessories().OnIdleFrame(frame)) return;
     if (m.finishing || m.run.CurveCount() == 0) return;
     if (m.run.OnFrame(frame)) EndMeasurement();
 }
@@ -276,7 +267,12 @@ void CQuorvelDoc::EndMeasurement() {
     m.stoppedAwaitingEnd = false;
     m.finishing = true;
     view_->RequestRepaint();
-    if (op_.AskYesNo("Czy zapisać wynik pomiaru?")) SaveMeasurement();
+    const bool series = Series().IsActive();
+    if (series) {
+        Series().SaveCurves();
+    } else if (op_.AskYesNo("Czy zapisać wynik pomiaru?")) {
+        SaveMeasurement();
+    }
     // Saved curves have moved into the store; whatever is still pending is dropped.
     m.run.DiscardCurves();
     m.finishing = false;
@@ -284,6 +280,7 @@ void CQuorvelDoc::EndMeasurement() {
     view_->SetStatusText("");
     m.run.ResetFirstData();
     LeaveMeasuringMode();
+    if (series) Series().AfterMeasurement();
 }
 
 // Names, stamps and appends the measurement curves to the chosen file, then moves them into the

@@ -143,6 +143,15 @@ bool DocAccessories::EndDropTest() {
     return true;
 }
 
+void DocAccessories::EndDropTestWithoutResult() {
+    if (!dropTestRunning_) return;
+    dropTestRunning_ = false;
+    MeasurementState& m = doc_.Measurement();
+    if (!m.link->IsConnected()) return;
+    protocol::WriteDropTestEnd(m.link->SendBuffer());
+    m.link->Send();
+}
+
 void DocAccessories::CloseDropTest(const DropTestValues& values) {
     StoreDropTest(values);
     doc_.GetView().SetStatusText("");

@@ -64,6 +64,8 @@ class DocAccessories {
     bool StartDropTest(const DropTestValues& values);
     // "Koniec testu": command 15 and the pulse number recorded; false when no test ran.
     bool EndDropTest();
+    // The dialog closes while a test runs: command 15 so the valve stops, nothing recorded.
+    void EndDropTestWithoutResult();
     // "Zamknij": stores the fields and clears the status text.
     void CloseDropTest(const DropTestValues& values);
     bool DropTestRunning() const { return dropTestRunning_; }

@@ -22,6 +22,17 @@ void GuiOperator::ShowMessage(const std::string& text, const std::string& captio
     box.exec();
 }
 
+void GuiOperator::ConfirmLater(const std::string& text, std::function<void()> done) {
+    auto* box = new QMessageBox(QMessageBox::Information, Caption(""), QString::fromStdString(text),
+                                QMessageBox::Ok, parent_);
+    box->setObjectName(QStringLiteral("confirmLater"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // Not modal: Stop stays within reach while the series waits.
+    box->setModal(false);
+    QObject::connect(box, &QMessageBox::finished, box, [done = std::move(done)](int) { done(); });
+    box->show();
+}
+
 bool GuiOperator::AskYesNo(const std::string& text, const std::string& caption) {
     QMessageBox box(QMessageBox::Question, Caption(caption), QString::fromStdString(text),
                     QMessageBox::NoButton, parent_);

@@ -23,6 +23,9 @@ class GuiOperator : public Operator {
                                               const std::string& defaultExt) override;
     // The save form at the end of a measurement.
     std::optional<MeasurementSave> ChooseMeasurementSave(const MeasurementSave& proposed) override;
+    // A window-modal box that does not hold up the event loop: the analyzer's frames and the
+    // timers go on while it is open.
+    void ConfirmLater(const std::string& text, std::function<void()> done) override;
 
     // "Text (*.a)|*.a|All (*.*)|*.*||" as the toolkit's ";;"-separated filter list.
     static QString ToQtFilter(const std::string& filter);

@@ -25,6 +25,7 @@
 #include "gui/key_indicators.h"
 #include "gui/marker_modes.h"
 #include "gui/mes_form.h"
+#include "gui/series_commands.h"
 #include "gui/video_param.h"
 
 namespace quorvel {
@@ -157,9 +158,11 @@ void MainWindow::BuildMenus() {
         Make(cmd::LinearParams, "Parametry pomiaru - techniki liniowe", [this, self, &doc] {
             if (EditLinearParams(self, doc)) StartMeasurement();
         }));
-    measure->addAction(Make(cmd::Accessories, "Akcesoria", {}));
-    measure->addAction(Make(cmd::CgmdeTest, "Test CGMDE", {}));
-    measure->addAction(Make(cmd::Series, "Seria pomiarów", {}));
+    measure->addAction(
+        Make(cmd::Accessories, "Akcesoria", [self, &doc] { OpenAccessories(self, doc); }));
+    measure->addAction(
+        Make(cmd::CgmdeTest, "Test CGMDE", [self, &doc] { OpenDropTest(self, doc); }));
+    measure->addAction(Make(cmd::Series, "Seria pomiarów", [&doc] { ChooseSeries(doc); }));
     measure->addSeparator();
     measure->addAction(Make(cmd::Connection, "Połączenie z analizatorem...", [this] {
         if (connectionDialog_) connectionDialog_(this);

@@ -233,13 +233,12 @@ void MainWindow::BuildMenus() {
     Make(cmd::Undo, "Cofnij", [&doc] { doc.Undo(); });
 
     // The commands that need windows or marker modes still to come (settings dialogs, markers
-    // on the graph, calibration dialogs, reports, accessories) are shown but cannot be chosen.
-    Disable({cmd::Accessories, cmd::CgmdeTest, cmd::Series, cmd::InterpretationSettings,
-             cmd::SpikeRemoval, cmd::RelativeCoordinates, cmd::BackgroundGeneration, cmd::Shift,
-             cmd::PeakStatistics, cmd::CalibrationSettings, cmd::CalibrationData,
-             cmd::DeterminationResult, cmd::QuantificationLimit, cmd::ShowCalibration,
-             cmd::ResultStatistics, cmd::ReportSettings, cmd::ReportCurve, cmd::ReportStandard,
-             cmd::ReportFull});
+    // on the graph, calibration dialogs, reports) are shown but cannot be chosen.
+    Disable({cmd::InterpretationSettings, cmd::SpikeRemoval, cmd::RelativeCoordinates,
+             cmd::BackgroundGeneration, cmd::Shift, cmd::PeakStatistics, cmd::CalibrationSettings,
+             cmd::CalibrationData, cmd::DeterminationResult, cmd::QuantificationLimit,
+             cmd::ShowCalibration, cmd::ResultStatistics, cmd::ReportSettings, cmd::ReportCurve,
+             cmd::ReportStandard, cmd::ReportFull});
 
     for (const Prompt& prompt : kPrompts) {
         const QStringList parts = QString::fromUtf8(prompt.text).split(QLatin1Char('\n'));

@@ -32,9 +32,8 @@ std::vector<int16_t> ParseProgram(std::string_view text) {
     size_t start = 0;
     while (start <= text.size()) {
         const size_t comma = text.find(',', start);
-        const std::string_view item =
-            text.substr(start, comma == std::string_view::npos ? std::string_view::npos
-                                                               : comma - start);
+        const std::string_view item = text.substr(
+            start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
         // A comma closing the list adds no value.
         if (comma == std::string_view::npos && item.empty() && !values.empty()) break;
         const auto low = static_cast<uint16_t>(static_cast<uint32_t>(SeriesInteger(item)));
@@ -81,7 +80,8 @@ bool StorePair(std::string_view key, std::string_view value, SeriesEntry& e, int
         e.comment = Cp1250ToUtf8(std::string(value));
     } else if (key == "mesname") {
         // Shown nowhere by the measurement, so a longer name is cut rather than refused.
-        e.measurementName = Cp1250ToUtf8(std::string(value.substr(0, kSeriesMaxMeasurementNameChars)));
+        e.measurementName =
+            Cp1250ToUtf8(std::string(value.substr(0, kSeriesMaxMeasurementNameChars)));
     } else if (key == "potentialProgram") {
         e.potentialProgram = ParseProgram(value);
         if (e.potentialProgram.size() > static_cast<size_t>(kSeriesMaxProgramValues))
@@ -222,11 +222,12 @@ SeriesReadResult ReadSeriesProgram(std::string_view bytes) {
         SeriesEntry entry;
         const LineOutcome outcome = ParseEntryLine(line, entry);
         if (outcome.result != LineResult::Ok) {
-            result.status = outcome.result == LineResult::Bad        ? SeriesReadStatus::BadLine
-                            : outcome.result == LineResult::OutOfLimit ? SeriesReadStatus::OutOfLimit
-                                                                       : SeriesReadStatus::ProgramTooLong;
-            result.detail = outcome.result == LineResult::Bad ? Cp1250ToUtf8(std::string(line))
-                                                              : outcome.key;
+            result.status = outcome.result == LineResult::Bad ? SeriesReadStatus::BadLine
+                            : outcome.result == LineResult::OutOfLimit
+                                ? SeriesReadStatus::OutOfLimit
+                                : SeriesReadStatus::ProgramTooLong;
+            result.detail =
+                outcome.result == LineResult::Bad ? Cp1250ToUtf8(std::string(line)) : outcome.key;
             result.lineNumber = lineNumber;
             result.entries.clear();
             return result;

@@ -80,8 +80,7 @@ std::string EntryJson(const SeriesEntry& e, int index) {
            ", \"waitForUser\": " + (e.waitForUser ? "true" : "false") +
            ", \"file\": " + JsonString(e.fileName) + ", \"saveFile\": " +
            JsonString(e.fileName.empty() ? "" : WithExtension(e.fileName, ".volt")) +
-           ", \"name\": " + JsonString(e.curveName) +
-           ", \"comment\": " + JsonString(e.comment) +
+           ", \"name\": " + JsonString(e.curveName) + ", \"comment\": " + JsonString(e.comment) +
            ", \"measurementName\": " + JsonString(e.measurementName) + ", \"potentialProgram\": [";
     for (size_t i = 0; i < e.potentialProgram.size(); ++i)
         out += (i ? ", " : "") + std::to_string(e.potentialProgram[i]);
@@ -199,8 +198,7 @@ int RunSeries(const QStringList& args) {
     return Run(path, address, parser.isSet("no-wait"), timeout);
 }
 
-const CliRegistration kSeries({"series", "Run or check a measurement series program",
-                               &RunSeries});
+const CliRegistration kSeries({"series", "Run or check a measurement series program", &RunSeries});
 
 }  // namespace
 }  // namespace quorvel::cli

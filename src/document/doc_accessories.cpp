@@ -16,8 +16,8 @@ constexpr const char* kBusyValve = "Nie można przerwać procedury pomiarowej";
 
 AccessoryValues DocAccessories::Values() {
     const MeasurementSettings& s = doc_.MeasurementParams();
-    return {s.pulse[slot::StirrerSpeed], s.pulse[slot::HammerForce],
-            s.pulse[slot::HammerPulseTime], s.purge, s.stirring};
+    return {s.pulse[slot::StirrerSpeed], s.pulse[slot::HammerForce], s.pulse[slot::HammerPulseTime],
+            s.purge, s.stirring};
 }
 
 void DocAccessories::Store(const AccessoryValues& v) {

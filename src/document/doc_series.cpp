@@ -244,7 +244,8 @@ void DocSeries::SendProgramChunks(std::span<const int16_t> program) {
     const Curve* first = doc_.Measurement().run.CurveAt(0);
     if (first == nullptr || first->GetParam(slot::ProgramFlag) != 1) return;
     state_.chunks = protocol::SplitProgram(program);
-    if (!state_.chunks.empty()) state_.chunkTask = scheduler_->After(1, [this] { SendNextChunk(); });
+    if (!state_.chunks.empty())
+        state_.chunkTask = scheduler_->After(1, [this] { SendNextChunk(); });
 }
 
 void DocSeries::SendNextChunk() {

@@ -53,8 +53,8 @@ AccessoriesDialog::AccessoriesDialog(DocAccessories& accessories, Operator& op, 
     form->addRow(QStringLiteral("Czas impulsu młotka"), WithUnit(this, hammerTime_, "ms"));
 
     auto* flags = new QHBoxLayout;
-    flags->addWidget(NoYesBox(this, QStringLiteral("Odtlenianie"), QStringLiteral("purge"),
-                              purge_, v.purge));
+    flags->addWidget(
+        NoYesBox(this, QStringLiteral("Odtlenianie"), QStringLiteral("purge"), purge_, v.purge));
     flags->addWidget(NoYesBox(this, QStringLiteral("Mieszanie"), QStringLiteral("stirring"),
                               stirring_, v.stirring));
 

@@ -106,8 +106,8 @@ std::optional<DropTestValues> DropTestDialog::ReadFields() {
     v.pause = reader.Read(pause_, kPause);
     v.potentialOn = potentialOn_->isChecked();
     // The potential counts only while its box is checked; otherwise the stored one stays.
-    v.potential = v.potentialOn ? reader.Read(potential_, kPotential)
-                                : accessories_.DropTest().potential;
+    v.potential =
+        v.potentialOn ? reader.Read(potential_, kPotential) : accessories_.DropTest().potential;
     if (!reader.Ok()) return std::nullopt;
     return v;
 }

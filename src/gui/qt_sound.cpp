@@ -29,7 +29,8 @@ QByteArray SineTone(int frequency, int ms) {
         if (i < fade) gain *= static_cast<double>(i) / fade;
         if (samples - i < fade) gain *= static_cast<double>(samples - i) / fade;
         const double t = static_cast<double>(i) / kSampleRate;
-        out[i] = static_cast<int16_t>(32767.0 * gain * std::sin(2.0 * std::numbers::pi * frequency * t));
+        out[i] =
+            static_cast<int16_t>(32767.0 * gain * std::sin(2.0 * std::numbers::pi * frequency * t));
     }
     return data;
 }

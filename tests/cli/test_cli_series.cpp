@@ -23,7 +23,8 @@ TEST(CliSeries, CheckListsEveryEntryWithItsValues) {
     Write(dir.File("s.qvcfg"),
           "1:1\n{nr5:\"3\";mesname:\"scena\";}\n"
           "{nr9:\"-200\";*:\"4\";cdelay:\"6\";cfirstdelay:\"9\";bwaitinput:\"1\";fname:\"out/a\";"
-          "cname:\"PB\";ccomment:\"pr\xF3" "bka\";mesname:\"olow\";potentialProgram:\"1,-2,65539\";}\n");
+          "cname:\"PB\";ccomment:\"pr\xF3"
+          "bka\";mesname:\"olow\";potentialProgram:\"1,-2,65539\";}\n");
     const CliRun run = RunCli({"series", "--check", "s.qvcfg", "--json"}, dir.Path());
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const QJsonObject root = ParseJson(run.out).object();

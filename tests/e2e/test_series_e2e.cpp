@@ -50,9 +50,9 @@ TEST(SeriesE2e, HeadlessSeriesSavesEveryMeasurementUnderItsEntry) {
 
     QProcess cli;
     cli.setWorkingDirectory("/");
-    cli.start(QUORVEL_CLI_PATH, {"series", QString::fromStdString((dir / "s.qvcfg").string()),
-                                 "--analyzer", QString("127.0.0.1:%1").arg(port), "--no-wait",
-                                 "--timeout", "60"});
+    cli.start(QUORVEL_CLI_PATH,
+              {"series", QString::fromStdString((dir / "s.qvcfg").string()), "--analyzer",
+               QString("127.0.0.1:%1").arg(port), "--no-wait", "--timeout", "60"});
     ASSERT_TRUE(cli.waitForFinished(90000));
     const std::string err = cli.readAllStandardError().toStdString();
     const std::string out = cli.readAllStandardOutput().toStdString();

@@ -62,7 +62,8 @@ struct SeriesOperator : ScriptedOperator {
 
 class SeriesFixture : public testing::Test {
   public:
-    SeriesFixture() : transport(sim::QuietCopy(sim::DefaultCell())), sound(scheduler), doc(op), view(doc) {
+    SeriesFixture()
+        : transport(sim::QuietCopy(sim::DefaultCell())), sound(scheduler), doc(op), view(doc) {
         doc.SetView(&view);
         doc.SetAnalyzerTransport(&transport);
         doc.Series().SetPlatform(&scheduler, &sound);

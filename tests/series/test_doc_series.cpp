@@ -42,7 +42,8 @@ TEST_F(DocSeriesTest, ThreeEntriesRunUnattendedAndSaveUnderTheirNames) {
                                   "cname:\"STD\";ccomment:\"wzorzec Pb\";") +
             StaircaseEntry(keep + "bwaitinput:\"1\";fname:\"prog.volt\";cname:\"PROG\";"
                                   "potentialProgram:\"-100,-50,0,50,100,150\";") +
-            StaircaseEntry(keep + "*:\"2\";fname:\"wzorce\";cname:\"PRB\";ccomment:\"pr\xF3" "bka\";"));
+            StaircaseEntry(keep + "*:\"2\";fname:\"wzorce\";cname:\"PRB\";ccomment:\"pr\xF3"
+                                  "bka\";"));
     ASSERT_TRUE(doc.Series().Load(path));
     EXPECT_EQ(op.messages.back(), "Wczytano 4 serii krzywych, rozpoczynam serię pomiarów");
 
@@ -183,18 +184,26 @@ struct LoadCase {
 TEST_F(DocSeriesTest, ReadingFailuresShowTheirMessagesAndLeaveNoSeries) {
     const std::string scene = StaircaseEntry("");
     const std::vector<LoadCase> cases = {
-        {"scene only", "1:1\n" + scene, false,
+        {"scene only",
+         "1:1\n" + scene,
+         false,
          {"Wczytano 1 serii krzywych, rozpoczynam serię pomiarów",
           "Nie udało się rozpocząć pomiaru"}},
         {"empty", "", false, {"Wczytano 0 krzywych, nie kontynuuję"}},
         {"format", "1:2\n" + scene, false, {"Plik niekompatybilny z tą wersją Quorvel"}},
         {"bad line", "1:1\n{nr0:\"1\";\n", false, {"Błąd odczytu krzywej z pliku"}},
-        {"limit by the command", "1:1\n{nr62:\"1\";}\n", false,
+        {"limit by the command",
+         "1:1\n{nr62:\"1\";}\n",
+         false,
          {"OTRZYMANO: 1", "Błąd podczas otwierania pliku@; "}},
-        {"limit at Start", "1:1\n{*:\"60\";}\n", true,
+        {"limit at Start",
+         "1:1\n{*:\"60\";}\n",
+         true,
          {"OTRZYMANO): 1", "Błąd podczas otwierania pliku@; ",
           "Nie udało się wczytać pliku pomiarowego. Sprawdź ustawienia zaawansowane."}},
-        {"scene only at Start", "1:1\n" + scene, true,
+        {"scene only at Start",
+         "1:1\n" + scene,
+         true,
          {"Wczytano 1 serii krzywych, rozpoczynam serię pomiarów",
           "Nie udało się rozpocząć pomiaru"}},
     };

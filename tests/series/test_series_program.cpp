@@ -32,8 +32,7 @@ TEST(SeriesProgramReader, StatusAndEntryCountFollowTheFileText) {
         {"CRLF lines", "1:1\r\n{nr0:\"0\";}\r\n{*:\"3\";}\r\n", SeriesReadStatus::Ok, 2},
         {"third character 0", "1:0\n" + scene, SeriesReadStatus::WrongFormat, 0},
         {"blank after the format", "1:1 \n" + scene, SeriesReadStatus::WrongFormat, 0},
-        {"reading stops at an empty line", "1:1\n" + scene + "\n{bad\n", SeriesReadStatus::Ok,
-         1},
+        {"reading stops at an empty line", "1:1\n" + scene + "\n{bad\n", SeriesReadStatus::Ok, 1},
         {"no opening brace", "1:1\nnr0:\"0\";}\n", SeriesReadStatus::BadLine, 0},
         {"unknown key", "1:1\n{colour:\"red\";}\n", SeriesReadStatus::BadLine, 0},
         {"bare nr key", "1:1\n{nr:\"1\";}\n", SeriesReadStatus::BadLine, 0},
@@ -41,15 +40,14 @@ TEST(SeriesProgramReader, StatusAndEntryCountFollowTheFileText) {
         {"text after the brace", "1:1\n{nr0:\"1\";} \n", SeriesReadStatus::BadLine, 0},
         {"61 slot keys without brace", "1:1\n" + SlotLine(61, false) + "\n",
          SeriesReadStatus::BadLine, 0},
-        {"62 slot keys without brace", "1:1\n" + SlotLine(62, false) + "\n",
-         SeriesReadStatus::Ok, 1},
+        {"62 slot keys without brace", "1:1\n" + SlotLine(62, false) + "\n", SeriesReadStatus::Ok,
+         1},
         {"slot 62", "1:1\n{nr62:\"1\";}\n", SeriesReadStatus::OutOfLimit, 0},
         {"negative slot", "1:1\n{nr-1:\"1\";}\n", SeriesReadStatus::OutOfLimit, 0},
         {"51 repetitions", "1:1\n{*:\"51\";}\n", SeriesReadStatus::OutOfLimit, 0},
         {"50 repetitions", "1:1\n{*:\"50\";}\n", SeriesReadStatus::Ok, 1},
         {"delay 10000", "1:1\n{cdelay:\"10000\";}\n", SeriesReadStatus::OutOfLimit, 0},
-        {"first delay 10000", "1:1\n{cfirstdelay:\"10000\";}\n", SeriesReadStatus::OutOfLimit,
-         0},
+        {"first delay 10000", "1:1\n{cfirstdelay:\"10000\";}\n", SeriesReadStatus::OutOfLimit, 0},
         {"name of 10", "1:1\n{cname:\"ABCDEFGHIJ\";}\n", SeriesReadStatus::OutOfLimit, 0},
         {"comment of 51", "1:1\n{ccomment:\"" + std::string(51, 'x') + "\";}\n",
          SeriesReadStatus::OutOfLimit, 0},
@@ -122,9 +120,11 @@ TEST(SeriesProgramReader, EntryTakesEveryKeyAndKeepsDefaultsOtherwise) {
 
 TEST(SeriesProgramReader, IntegersAreReadFromTheStartOfTheText) {
     const std::vector<std::pair<const char*, int32_t>> cases = {
-        {"42", 42},      {"  -7", -7},    {"+3x", 3},         {"", 0},
-        {"abc", 0},      {"- 5", 0},      {"12 34", 12},      {"99999999999", INT32_MAX},
-        {"\t8", 8},      {"-99999999999", INT32_MIN},
+        {"42", 42},    {"  -7", -7},
+        {"+3x", 3},    {"", 0},
+        {"abc", 0},    {"- 5", 0},
+        {"12 34", 12}, {"99999999999", INT32_MAX},
+        {"\t8", 8},    {"-99999999999", INT32_MIN},
     };
     for (const auto& [text, value] : cases) EXPECT_EQ(SeriesInteger(text), value) << text;
 }

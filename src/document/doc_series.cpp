@@ -349,6 +349,7 @@ bool DocSeries::StopBetweenMeasurements() {
 }
 
 void DocSeries::Discard() {
+    const bool waitedForUser = state_.wait == SeriesWait::User;
     Cancel(state_.task);
     Cancel(state_.chunkTask);
     state_.chunks.clear();
@@ -364,6 +365,7 @@ void DocSeries::Discard() {
     state_.wait = SeriesWait::None;
     state_.resume = false;
     ++state_.generation;
+    if (waitedForUser) doc_.Op().WithdrawConfirm();
 }
 
 }  // namespace quorvel

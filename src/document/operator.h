@@ -54,6 +54,8 @@ class Operator {
         ShowMessage(text);
         done();
     }
+    // The series no longer waits (Stop): a confirmation still on the screen can go.
+    virtual void WithdrawConfirm() {}
 };
 
 }  // namespace quorvel

@@ -30,7 +30,13 @@ void GuiOperator::ConfirmLater(const std::string& text, std::function<void()> do
     // Not modal: Stop stays within reach while the series waits.
     box->setModal(false);
     QObject::connect(box, &QMessageBox::finished, box, [done = std::move(done)](int) { done(); });
+    confirm_ = box;
     box->show();
+}
+
+void GuiOperator::WithdrawConfirm() {
+    // Closing runs the series' callback, which knows the series has ended and does nothing.
+    if (confirm_) confirm_->close();
 }
 
 bool GuiOperator::AskYesNo(const std::string& text, const std::string& caption) {

@@ -26,12 +26,14 @@ class GuiOperator : public Operator {
     // A window-modal box that does not hold up the event loop: the analyzer's frames and the
     // timers go on while it is open.
     void ConfirmLater(const std::string& text, std::function<void()> done) override;
+    void WithdrawConfirm() override;
 
     // "Text (*.a)|*.a|All (*.*)|*.*||" as the toolkit's ";;"-separated filter list.
     static QString ToQtFilter(const std::string& filter);
 
   private:
     QPointer<QWidget> parent_;
+    QPointer<QWidget> confirm_;
 };
 
 }  // namespace quorvel

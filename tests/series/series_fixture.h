@@ -56,8 +56,10 @@ struct SeriesOperator : ScriptedOperator {
         confirmations.push_back(text);
         pendingConfirm = std::move(done);
     }
+    void WithdrawConfirm() override { ++withdrawn; }
     std::vector<std::string> confirmations;
     std::function<void()> pendingConfirm;
+    int withdrawn = 0;
 };
 
 class SeriesFixture : public testing::Test {

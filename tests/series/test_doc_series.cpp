@@ -156,6 +156,7 @@ TEST_F(DocSeriesTest, StopWhileWaitingForTheOperatorIgnoresALateConfirmation) {
     EXPECT_FALSE(doc.StartMeasurement());
     EXPECT_EQ(op.messages.back(), "Operacja niedozwolona");
     doc.StopMeasurement();
+    EXPECT_EQ(op.withdrawn, 1);
     op.pendingConfirm();
     RunUntil([] { return false; }, 10000);
     EXPECT_EQ(transport.Sim().MeasurementsStarted(), 0);

@@ -175,6 +175,25 @@ TEST_F(DocSeriesTest, FailedParameterSendEndsTheSeries) {
     EXPECT_EQ(doc.Measurement().run.CurveCount(), 0);
 }
 
+TEST_F(DocSeriesTest, FailedProgramChunkEndsTheMeasurementAndTheSeries) {
+    std::string program;
+    for (int i = 0; i < 150; ++i) program += (i ? "," : "") + std::to_string(i - 75);
+    const std::string path = WriteFile(
+        "seria.qvcfg", "1:1\n" + StaircaseEntry("") +
+                           StaircaseEntry("*:\"2\";potentialProgram:\"" + program + "\";"));
+    ASSERT_TRUE(doc.Series().Load(path));
+    ASSERT_TRUE(doc.StartMeasurement());
+    scheduler.AdvanceBy(1);  // the first chunk goes out
+    transport.sendError = 104;
+    scheduler.AdvanceBy(1);
+    EXPECT_EQ(op.messages.back(), "Analizator odłączony");
+    EXPECT_FALSE(doc.IsMeasuring());
+    EXPECT_FALSE(view.locked);
+    EXPECT_FALSE(doc.Series().IsActive());
+    EXPECT_EQ(doc.Measurement().run.CurveCount(), 0);
+    EXPECT_EQ(transport.CommandsOf(protocol::command::ProgramContinuation).size(), 1u);
+}
+
 struct LoadCase {
     const char* what;
     std::string text;

@@ -1,20 +1,31 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// "Akcesoria", the drop test and the window's timers as the operator meets them.
+// "Akcesoria", the drop test, the window's timers and a series from the menu as the operator
+// meets them.
 
 // The project headers come first: they use names that Qt defines as macros.
 #include "analyzer/fake_transport.h"
 #include "document/cquorvel_doc.h"
 #include "document/doc_accessories.h"
+#include "document/doc_series.h"
 #include "document/scripted_operator.h"
 #include "gui/accessories_dialog.h"
 #include "gui/drop_test_dialog.h"
+#include "gui/icons.h"
+#include "gui/main_window.h"
 #include "gui/qt_scheduler.h"
+#include "sim/sim_server.h"
+#include "transport/qt_tcp_transport.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <array>
@@ -73,6 +84,7 @@ class SeriesDialogTest : public QObject {
     void hammerTestSendsItsRequestAtOnce();
     void dropTestShowsTheStatisticsOfTwoTests();
     void schedulerRunsInOrderAndForgetsCancelledTasks();
+    void seriesFromTheMenuRunsAndStopEndsItsCountdown();
 };
 
 void SeriesDialogTest::accessoriesKeepsTheDialogOpenOnABadFieldAndSendsOnOk() {
@@ -174,6 +186,76 @@ void SeriesDialogTest::schedulerRunsInOrderAndForgetsCancelledTasks() {
     QTest::qWait(50);
     QCOMPARE(ticks, 3);
     QCOMPARE(scheduler.PendingCount(), size_t{0});
+}
+
+namespace {
+struct CountingSound : Sound {
+    void Tone(int frequency, int ms) override { tones.emplace_back(frequency, ms); }
+    void PlayFile(const std::string& path, int) override { files.push_back(path); }
+    std::vector<std::pair<int, int>> tones;
+    std::vector<std::string> files;
+};
+}  // namespace
+
+void SeriesDialogTest::seriesFromTheMenuRunsAndStopEndsItsCountdown() {
+    sim::SimServerOptions options;
+    options.asFastAsPossible = true;
+    options.cell = sim::QuietCopy(sim::DefaultCell());
+    sim::SimServerThread server(options);
+    const quint16 port = server.Start();
+    QVERIFY(port != 0);
+    QTemporaryDir dir;
+    const QString program = QDir(dir.path()).filePath(QStringLiteral("seria.qvcfg"));
+    const std::string entry =
+        "nr2:\"2\";nr5:\"4\";nr7:\"1\";nr9:\"-100\";nr10:\"100\";nr11:\"20\";nr13:\"20\";"
+        "nr14:\"20\";";
+    QFile file(program);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(("1:1\n{" + entry + "}\n{" + entry +
+                "*:\"2\";cdelay:\"1\";fname:\"wyniki\";cname:\"W\";}\n")
+                   .c_str());
+    file.close();
+
+    test::ScriptedOperator op;
+    QtScheduler scheduler;
+    CountingSound sound;
+    QtTcpTransport transport;
+    CQuorvelDoc doc(op);
+    doc.Series().SetPlatform(&scheduler, &sound);
+    doc.Series().SetEndSoundPath("koniec.wav");
+    doc.SetAnalyzerTransport(&transport);
+    doc.SetAnalyzerAddress("127.0.0.1", port);
+    MainWindow window(doc);
+    window.show();
+
+    QVERIFY(window.Action(cmd::Series)->isEnabled());
+    op.files.push_back(program.toStdString());
+    window.Action(cmd::Series)->trigger();
+    QCOMPARE(op.fileFilters.back(), std::string("Pliki QVCFG (*.qvcfg)|*.qvcfg||"));
+    QVERIFY(doc.Series().IsActive());
+    window.Action(cmd::Start)->trigger();
+    // Between the two measurements the window counts down, and Stop can be chosen.
+    QTRY_VERIFY_WITH_TIMEOUT(doc.Series().IsWaiting() && !doc.IsMeasuring(), 10000);
+    QVERIFY(window.Action(cmd::Stop)->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!doc.Series().IsActive(), 10000);
+    QCOMPARE(doc.Store().Count(), 2);
+    QCOMPARE(sound.tones.size(), size_t{1});
+    QTRY_COMPARE_WITH_TIMEOUT(sound.files.size(), size_t{1}, 5000);
+    QVERIFY(QFileInfo::exists(QDir(dir.path()).filePath(QStringLiteral("wyniki.volt"))));
+
+    // The same series again, stopped during its countdown: nothing more is measured.
+    op.files.push_back(program.toStdString());
+    window.Action(cmd::Series)->trigger();
+    window.Action(cmd::Start)->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(doc.Series().IsWaiting() && !doc.IsMeasuring(), 10000);
+    window.Action(cmd::Stop)->trigger();
+    QVERIFY(!doc.Series().IsActive());
+    QTest::qWait(1500);
+    QCOMPARE(doc.Store().Count(), 3);
+    QVERIFY(window.Action(cmd::Start)->isEnabled());
+    QCOMPARE(sound.tones.size(), size_t{1});
+    doc.SetAnalyzerTransport(nullptr);
+    doc.Series().SetPlatform(nullptr, nullptr);
 }
 
 QTEST_MAIN(SeriesDialogTest)

@@ -2,6 +2,8 @@
 #include "document/cquorvel_doc.h"
 
 #include "core/text_codec.h"
+#include "document/doc_accessories.h"
+#include "document/doc_series.h"
 
 namespace quorvel {
 
@@ -13,7 +15,20 @@ constexpr const char* kDeleteCaption = "Usuwanie krzywych";
 
 CQuorvelDoc::CQuorvelDoc(Operator& op) : op_(op) {}
 
-CQuorvelDoc::~CQuorvelDoc() = default;
+CQuorvelDoc::~CQuorvelDoc() {
+    // The series' waits end before the measurement state their tasks reach into.
+    series_.reset();
+}
+
+DocSeries& CQuorvelDoc::Series() {
+    if (!series_) series_ = std::make_unique<DocSeries>(*this);
+    return *series_;
+}
+
+DocAccessories& CQuorvelDoc::Accessories() {
+    if (!accessories_) accessories_ = std::make_unique<DocAccessories>(*this);
+    return *accessories_;
+}
 
 void CQuorvelDoc::SetView(View* view) {
     view_ = view != nullptr ? view : &nullView_;

@@ -15,6 +15,9 @@
 
 namespace quorvel {
 
+class DocSeries;
+class DocAccessories;
+
 // The one place of state: owns the curve store and every setting, carries out the commands and
 // reports to the operator. It never includes a GUI header; the windows implement Operator and
 // View.
@@ -132,6 +135,10 @@ class CQuorvelDoc {
     void HandlePointReady(int curve, int point);
     void HandleStatusText(const std::string& text);
 
+    // --- series, accessories and drop test (doc_series.cpp, doc_accessories.cpp) ---
+    DocSeries& Series();
+    DocAccessories& Accessories();
+
     // --- calibration, calibration file and statistics (doc_calibration.cpp) ---
     Calibration& GetCalibration() { return calibration_; }
     const Calibration& GetCalibration() const { return calibration_; }
@@ -246,6 +253,9 @@ class CQuorvelDoc {
     void SmoothCurve(Curve& curve, bool itRecords);
     // measurement (doc_measurement.cpp)
     std::unique_ptr<MeasurementState> measurement_;
+    // series, accessories and drop test (doc_series.cpp, doc_accessories.cpp)
+    std::unique_ptr<DocSeries> series_;
+    std::unique_ptr<DocAccessories> accessories_;
     // calibration (doc_calibration.cpp)
     Calibration calibration_;
     void ShowCalibrationStatus(CalibrationStatus status);

@@ -2,14 +2,14 @@
 // The document's measurement commands: Start, Stop, the handling of the analyzer's frames and
 // the end of a measurement with the save question.
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 #include "analyzer/measurement_duration.h"
 #include "analyzer/param_rules.h"
 #include "core/ascii_text.h"
 #include "core/text_codec.h"
 #include "document/cquorvel_doc.h"
+#include "document/doc_accessories.h"
+#include "document/doc_series.h"
 #include "files/volt_append.h"
 #include "processing/averaging.h"
 
@@ -48,18 +48,10 @@ bool DeriveAndCreateCurves(MeasurementState& m, std::span<const int16_t> program
     return m.run.CreateCurves(s.pulse, family::Pulse, program);
 }
 
-// Command 10, followed by the continuations of a potential program 1 ms apart.
-bool SendPulseParameters(AnalyzerLink& link, const protocol::PulseCommand& command,
-                         std::span<const int16_t> program) {
+// Command 10; the continuations of a potential program follow on the scheduler.
+bool SendPulseParameters(AnalyzerLink& link, const protocol::PulseCommand& command) {
     protocol::WritePulseCommand(command, link.SendBuffer());
-    if (!link.Send()) return false;
-    if (command.slots[slot::ProgramFlag] != 1) return true;
-    for (const protocol::ProgramChunk& chunk : protocol::SplitProgram(program)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        protocol::WriteProgramChunk(chunk.last, chunk.values, link.SendBuffer());
-        if (!link.Send()) return false;
-    }
-    return true;
+    return link.Send();
 }
 
 bool SendLinearParameters(AnalyzerLink& link, const MeasurementSettings& s) {
@@ -154,12 +146,7 @@ void CQuorvelDoc::MeasurementRepainted() {
 bool CQuorvelDoc::StartMeasurement() {
     MeasurementState& m = Measurement();
     MeasurementSettings& s = m.settings;
-    if (s.programInFile) {
-        // Series programs are read by the series command; without one there is nothing to run.
-        op_.ShowMessage(
-            "Nie udało się wczytać pliku pomiarowego. Sprawdź ustawienia zaawansowane.");
-        return false;
-    }
+    if (Series().BeforeStart() != DocSeries::Gate::Proceed) return false;
     if (m.run.IsRunning() || m.finishing) {
         op_.ShowMessage("Operacja niedozwolona");
         return false;
@@ -209,7 +196,7 @@ bool CQuorvelDoc::StartMeasurement() {
 
     m.run.Begin();
     m.run.SetRunning(true);
-    const bool sent = fam == family::Pulse ? SendPulseParameters(*m.link, pulseCommand, program)
+    const bool sent = fam == family::Pulse ? SendPulseParameters(*m.link, pulseCommand)
                                            : SendLinearParameters(*m.link, s);
     RestoreTypedTimes(*set, typed);
     if (!sent) {
@@ -218,8 +205,10 @@ bool CQuorvelDoc::StartMeasurement() {
         m.run.DiscardCurves();
         LeaveMeasuringMode();
         RefreshViews();
+        Series().Discard();
         return false;
     }
+    if (fam == family::Pulse) Series().SendProgramChunks(program);
     if (typed.changed) m.run.RestoreTypedTimes(typed.pulseTime, typed.waitTime);
     m.silentMs = 0;
     m.silenceLimitMs = LongestSilenceMs(MeasurementCurves(m.run));
@@ -229,6 +218,7 @@ bool CQuorvelDoc::StartMeasurement() {
 
 void CQuorvelDoc::StopMeasurement() {
     MeasurementState& m = Measurement();
+    if (Series().StopBetweenMeasurements()) return;
     if (!m.run.IsRunning()) {
         op_.ShowMessage("Pomiar nie został zainicjowany");
         return;
@@ -239,6 +229,7 @@ void CQuorvelDoc::StopMeasurement() {
         protocol::WriteStopCommand(m.link->SendBuffer());
         m.link->Send();
     }
+    Series().Discard();
     m.stoppedAwaitingEnd = m.run.CurveCount() > 0;
     LeaveMeasuringMode();
     view_->RefreshFields();
@@ -274,6 +265,7 @@ void CQuorvelDoc::HandleMeasurementFrame(const uint8_t* frame) {
     m.silentMs = 0;
     // Frames that come while the end sequence asks, or with no measurement at all, have
     // nothing to go to.
+    if (!m.finishing && m.run.CurveCount() == 0 && Accessories().OnIdleFrame(frame)) return;
     if (m.finishing || m.run.CurveCount() == 0) return;
     if (m.run.OnFrame(frame)) EndMeasurement();
 }
@@ -315,14 +307,16 @@ void CQuorvelDoc::EndMeasurement() {
     m.finishing = true;
     // A measurement that never measured a point has nothing to keep and nothing to ask about.
     const int shown = LastMeasuredCurve(m.run);
-    if (shown >= 0) {
-        // The operator judges the whole curve: the points that came since the last coalesced
-        // repaint are drawn before the question.
-        view_->DrawMeasurementNow(shown, m.run.CurveAt(shown)->GetCount() - 1);
-        if (op_.AskYesNo("Czy zapisać wynik pomiaru?", "Zapisanie wyniku pomiaru") &&
-            !SaveMeasurement()) {
-            KeepMeasurementCurves();
-        }
+    // The operator judges the whole curve: the points that came since the last coalesced
+    // repaint are drawn before the question.
+    if (shown >= 0) view_->DrawMeasurementNow(shown, m.run.CurveAt(shown)->GetCount() - 1);
+    const bool series = Series().IsActive();
+    if (series) {
+        Series().SaveCurves();
+    } else if (shown >= 0 &&
+               op_.AskYesNo("Czy zapisać wynik pomiaru?", "Zapisanie wyniku pomiaru") &&
+               !SaveMeasurement()) {
+        KeepMeasurementCurves();
     }
     // Saved or kept curves have moved into the store; whatever is still pending is dropped.
     m.run.DiscardCurves();
@@ -331,6 +325,7 @@ void CQuorvelDoc::EndMeasurement() {
     view_->SetStatusText("");
     m.run.ResetFirstData();
     LeaveMeasuringMode();
+    if (series) Series().AfterMeasurement();
 }
 
 // Stamps the measurement curves and names them from the save form's name; a stopped

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -50,6 +51,16 @@ class Operator {
         (void)proposed;
         return std::nullopt;
     }
+
+    // --- series (doc_series.cpp) ---
+    // A message the series waits on without holding up the window: done runs once, when the
+    // operator has confirmed it. The default shows the message and confirms at once.
+    virtual void ConfirmLater(const std::string& text, std::function<void()> done) {
+        ShowMessage(text);
+        done();
+    }
+    // The series no longer waits (Stop): a confirmation still on the screen can go.
+    virtual void WithdrawConfirm() {}
 };
 
 }  // namespace quorvel

@@ -22,13 +22,6 @@ namespace {
 
 constexpr const char* kProgramFilter = "Pliki QVCFG (*.qvcfg)|*.qvcfg||";
 
-// Measurement series are not built yet: until they are, a program file is not accepted here,
-// so that no Start fails on it. Remove this check and its text once series run.
-constexpr bool kSeriesAvailable = false;
-constexpr const char* kSeriesUnavailableText =
-    "Serie pomiarów nie są jeszcze dostępne. Odznacz \"Program pomiaru w pliku\", aby zapisać "
-    "zmiany.";
-
 bool Readable(const QString& path) {
     if (path.isEmpty() || QFileInfo(path).isDir()) return false;
     QFile file(path);
@@ -140,11 +133,6 @@ void AdvancedDialog::accept() {
     for (int i = 0; i < kChannelCount; ++i) {
         in.channels[i] = channels_[i]->isChecked();
         in.names[i] = names_[i]->text().toStdString();
-    }
-    if (in.programInFile && !kSeriesAvailable) {
-        op_.ShowMessage(kSeriesUnavailableText);
-        programInFile_->setFocus();
-        return;
     }
     if (!ApplyAdvanced(in, settings_)) {
         op_.ShowMessage(kProgramFileMissingText);

@@ -32,6 +32,23 @@ void GuiOperator::ShowInformation(const std::string& text, const std::string& ca
     box.exec();
 }
 
+void GuiOperator::ConfirmLater(const std::string& text, std::function<void()> done) {
+    auto* box = new QMessageBox(QMessageBox::Information, Caption(""), QString::fromStdString(text),
+                                QMessageBox::Ok, parent_);
+    box->setObjectName(QStringLiteral("confirmLater"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // Not modal: Stop stays within reach while the series waits.
+    box->setModal(false);
+    QObject::connect(box, &QMessageBox::finished, box, [done = std::move(done)](int) { done(); });
+    confirm_ = box;
+    box->show();
+}
+
+void GuiOperator::WithdrawConfirm() {
+    // Closing runs the series' callback, which knows the series has ended and does nothing.
+    if (confirm_) confirm_->close();
+}
+
 bool GuiOperator::AskYesNo(const std::string& text, const std::string& caption) {
     QMessageBox box(QMessageBox::Question, Caption(caption), QString::fromStdString(text),
                     QMessageBox::NoButton, parent_);

@@ -25,12 +25,17 @@ class GuiOperator : public Operator {
                                               const std::string& defaultExt) override;
     // The save form at the end of a measurement.
     std::optional<MeasurementSave> ChooseMeasurementSave(const MeasurementSave& proposed) override;
+    // A window-modal box that does not hold up the event loop: the analyzer's frames and the
+    // timers go on while it is open.
+    void ConfirmLater(const std::string& text, std::function<void()> done) override;
+    void WithdrawConfirm() override;
 
     // "Text (*.a)|*.a|All (*.*)|*.*||" as the toolkit's ";;"-separated filter list.
     static QString ToQtFilter(const std::string& filter);
 
   private:
     QPointer<QWidget> parent_;
+    QPointer<QWidget> confirm_;
 };
 
 // Opens a web address with open (the desktop's browser by default); when that fails, shows the

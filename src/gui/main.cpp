@@ -14,10 +14,14 @@
 #include <memory>
 
 #include "document/cquorvel_doc.h"
+#include "document/doc_series.h"
 #include "gui/connection_dialog.h"
 #include "gui/gui_operator.h"
 #include "gui/main_window.h"
 #include "gui/mes_form.h"
+#include "gui/qt_scheduler.h"
+#include "gui/qt_sound.h"
+#include "gui/series_commands.h"
 #include "sim/sim_server.h"
 #include "transport/analyzer_settings.h"
 #include "transport/qt_tcp_transport.h"
@@ -119,7 +123,12 @@ int main(int argc, char** argv) {
     }
 
     GuiOperator op;
+    // The document's timers and sounds; they outlive the document.
+    QtScheduler scheduler;
+    QtSound sound;
     CQuorvelDoc doc(op);
+    doc.Series().SetPlatform(&scheduler, &sound);
+    doc.Series().SetEndSoundPath(EndSoundPath().toStdString());
     QtTcpTransport transport;
     doc.SetAnalyzerTransport(&transport);
     doc.SetAnalyzerAddress(run.address.host, run.address.port);

@@ -27,6 +27,7 @@
 #include "gui/marker_modes.h"
 #include "gui/mes_form.h"
 #include "gui/report_printing.h"
+#include "gui/series_commands.h"
 #include "gui/video_param.h"
 
 namespace quorvel {
@@ -162,9 +163,11 @@ void MainWindow::BuildMenus() {
         Make(cmd::LinearParams, "Parametry pomiaru - techniki &liniowe", [this, self, &doc] {
             if (EditLinearParams(self, doc)) StartMeasurement();
         }));
-    measure->addAction(Make(cmd::Accessories, "Akcesoria", {}));
-    measure->addAction(Make(cmd::CgmdeTest, "Test CGMDE", {}));
-    measure->addAction(Make(cmd::Series, "Seria pomiarów", {}));
+    measure->addAction(
+        Make(cmd::Accessories, "Akcesoria", [self, &doc] { OpenAccessories(self, doc); }));
+    measure->addAction(
+        Make(cmd::CgmdeTest, "Test CGMDE", [self, &doc] { OpenDropTest(self, doc); }));
+    measure->addAction(Make(cmd::Series, "Seria pomiarów", [&doc] { ChooseSeries(doc); }));
     measure->addSeparator();
     measure->addAction(Make(cmd::Connection, "Połączenie z analizatorem...", [this] {
         if (connectionDialog_) connectionDialog_(this);
@@ -244,12 +247,11 @@ void MainWindow::BuildMenus() {
     Make(cmd::Undo, "Cofnij", [&doc] { doc.Undo(); });
 
     // The commands that need windows or marker modes still to come (settings dialogs, markers
-    // on the graph, calibration dialogs, accessories) are shown but cannot be chosen.
-    Disable({cmd::Accessories, cmd::CgmdeTest, cmd::Series, cmd::InterpretationSettings,
-             cmd::SpikeRemoval, cmd::RelativeCoordinates, cmd::BackgroundGeneration, cmd::Shift,
-             cmd::PeakStatistics, cmd::CalibrationSettings, cmd::CalibrationData,
-             cmd::DeterminationResult, cmd::QuantificationLimit, cmd::ShowCalibration,
-             cmd::ResultStatistics});
+    // on the graph, calibration dialogs) are shown but cannot be chosen.
+    Disable({cmd::InterpretationSettings, cmd::SpikeRemoval, cmd::RelativeCoordinates,
+             cmd::BackgroundGeneration, cmd::Shift, cmd::PeakStatistics, cmd::CalibrationSettings,
+             cmd::CalibrationData, cmd::DeterminationResult, cmd::QuantificationLimit,
+             cmd::ShowCalibration, cmd::ResultStatistics});
 
     for (const Prompt& prompt : kPrompts) {
         const QStringList parts = QString::fromUtf8(prompt.text).split(QLatin1Char('\n'));

@@ -71,7 +71,8 @@ int PotentialsAndTimes(BlockWriter& w, const Curve& curve, int row) {
         left.push_back(ReportPrintf("E0    = %5ld mV", p(slot::PulseAmplitude)));
     } else if (tech == technique::DifferentialPulse || tech == technique::SquareWave) {
         left.push_back("impuls" + ReportPrintf(" = %5ld mV", p(slot::PulseAmplitude)));
-    } else if (linear && p(slot::SweepMode) == sweep::Multicyclic && p(slot::StartPotentialOption) == 1) {
+    } else if (linear && p(slot::SweepMode) == sweep::Multicyclic &&
+               p(slot::StartPotentialOption) == 1) {
         left.push_back(ReportPrintf("Es    = %5ld mV", p(slot::PulseAmplitude)));
     }
 

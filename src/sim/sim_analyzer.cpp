@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/curve_params.h"
+#include "sim/drop_growth.h"
 
 namespace quorvel::sim {
 
@@ -281,8 +282,8 @@ void SimAnalyzer::Finish(std::vector<FrameBytes>& out) {
 int64_t SimAnalyzer::RunDropTest(int64_t budget, std::vector<FrameBytes>& out) {
     const int period = std::max(1, dropTestCmd_.valveTime + dropTestCmd_.pause);
     const auto newThreshold = [&] {
-        const double n = cell_.dropTestPulses + cell_.dropTestSpread * dropRandom_.Gaussian();
-        return std::max(1, static_cast<int>(std::lround(n)));
+        return DropPulsesUntilFall(dropTestCmd_.valveTime, dropTestCmd_.pause, cell_.dropTestPulses,
+                                   cell_.dropTestSpread, dropRandom_);
     };
     if (dropThreshold_ == 0) dropThreshold_ = newThreshold();
     for (int64_t t = 0; t < budget; ++t) {

@@ -10,6 +10,7 @@
 
 #include "analyzer/fake_transport.h"
 #include "document/cquorvel_doc.h"
+#include "document/doc_series.h"
 #include "document/scripted_operator.h"
 #include "files/curve_file_loader.h"
 
@@ -202,6 +203,13 @@ TEST_F(DocMeasurementTest, PotentialProgramFollowsCommand10InChunks) {
     Pulse()[slot::Technique] = technique::Staircase;
     Pulse()[slot::PulseAmplitude] = 30;
     ASSERT_TRUE(doc.StartMeasurement());
+    // The chunks wait on the scheduler, 1 ms apart, instead of sleeping in the command.
+    ASSERT_EQ(transport.Commands().size(), 1u);
+    ManualScheduler& scheduler = doc.Series().Idle();
+    scheduler.AdvanceBy(2);
+    EXPECT_EQ(transport.Commands().size(), 3u);
+    scheduler.RunUntilIdle();
+    EXPECT_EQ(scheduler.Now(), 3);
     const auto commands = transport.Commands();
     ASSERT_EQ(commands.size(), 4u);
     const auto pulse = protocol::ReadPulseCommand(commands[0]);

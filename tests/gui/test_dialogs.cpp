@@ -456,8 +456,8 @@ void DialogTest::advancedSettingsDriveElectrodeGroup() {
     QVERIFY(!Child<QWidget>(&dialog, "electrode1")->isEnabled());
     QVERIFY(Child<QWidget>(&dialog, "seeAdvanced")->isVisible());
 
-    // Measurement series are not available yet: a program file is refused at once, whether
-    // it can be read or not, and the dialog stays open.
+    // A program file that cannot be read is refused with its message, and the dialog stays
+    // open.
     bool openAfterRefusal = false;
     std::string refusal;
     op.files.push_back(std::string("/nonexistent/program.qvcfg"));
@@ -472,7 +472,7 @@ void DialogTest::advancedSettingsDriveElectrodeGroup() {
     QTest::mouseClick(Child<QPushButton>(&dialog, "advancedButton"), Qt::LeftButton);
     QVERIFY(openAfterRefusal);
     QCOMPARE(op.fileFilters.back(), std::string("Pliki QVCFG (*.qvcfg)|*.qvcfg||"));
-    QVERIFY2(refusal.find("Serie pomiarów nie są jeszcze dostępne") == 0, refusal.c_str());
+    QCOMPARE(refusal, std::string(kProgramFileMissingText));
 
     // The multi-electrode range list has nothing checked (10 µA is not on it): the operator
     // chooses the range before the set is stored.

@@ -43,14 +43,6 @@ ElectrodeKind KindForElectrodeCode(int electrodeCode) {
 
 CellModel::CellModel(const CellConfig& cell, ElectrodeKind kind, double scale)
     : cell_(cell), kind_(kind), layerPotential_(cell.zeroChargePotential) {
-    double minDiffusion = 1.0e-5;
-    for (const RedoxCouple& c : cell.couples) {
-        minDiffusion = std::min({minDiffusion, c.diffusionOx, c.diffusionRed});
-    }
-    // The first step resolves a fraction of the distance diffused in one millisecond.
-    double firstStep = 0.2 * std::sqrt(minDiffusion * kStep);
-    double radius = 0.0;
-    double length = cell.convectionLayer;
     switch (kind) {
         case ElectrodeKind::Stationary:
             area_ = cell.electrodeArea;
@@ -62,18 +54,40 @@ CellModel::CellModel(const CellConfig& cell, ElectrodeKind kind, double scale)
             flowFactor_ = std::cbrt(4.0 * std::numbers::pi) *
                           std::pow(3.0 * cell.mercuryFlow * 1.0e-3 / kMercuryDensity, 2.0 / 3.0);
             area_ = flowFactor_;
-            length = std::max(length, kDropDomain);
+            if (cell.dropSphericity != 0) dropRadius_ = std::sqrt(area_ / (4.0 * std::numbers::pi));
             break;
         case ElectrodeKind::Micro:
         case ElectrodeKind::MicroDrop:
-            radius = cell.microRadius * 1.0e-4 * scale;
-            area_ = 2.0 * std::numbers::pi * radius * radius;
-            firstStep = std::min(firstStep, radius / 20.0);
+            microRadius_ = cell.microRadius * 1.0e-4 * scale;
+            area_ = 2.0 * std::numbers::pi * microRadius_ * microRadius_;
             break;
     }
+    BuildGrid();
+}
+
+// The grid and the couples on it, for the electrode's present geometry.
+void CellModel::BuildGrid() {
+    double minDiffusion = 1.0e-5;
+    for (const RedoxCouple& c : cell_.couples) {
+        minDiffusion = std::min({minDiffusion, c.diffusionOx, c.diffusionRed});
+    }
+    // The first step resolves a fraction of the distance diffused in one millisecond.
+    double firstStep = 0.2 * std::sqrt(minDiffusion * kStep);
+    double radius = 0.0;
+    double length = cell_.convectionLayer;
+    if (kind_ == ElectrodeKind::Dropping) length = std::max(length, kDropDomain);
+    if (kind_ == ElectrodeKind::Cgmde && cell_.dropSphericity != 0) {
+        // A static drop: a whole sphere, whose per-area geometry is the hemisphere's.
+        radius = std::sqrt(area_ / (4.0 * std::numbers::pi));
+    }
+    if (microRadius_ > 0.0) {
+        radius = microRadius_;
+        firstStep = std::min(firstStep, radius / 20.0);
+    }
+    couples_.clear();
     grid_ = std::make_unique<DiffusionGrid>(radius, length, firstStep, kIntervals);
-    couples_.reserve(cell.couples.size());
-    for (const RedoxCouple& c : cell.couples) couples_.emplace_back(c, *grid_, cell.temperature);
+    couples_.reserve(cell_.couples.size());
+    for (const RedoxCouple& c : cell_.couples) couples_.emplace_back(c, *grid_, cell_.temperature);
 }
 
 bool CellModel::Renewable() const {
@@ -93,7 +107,12 @@ void CellModel::RenewDrop(double valveMs) {
     charge_ = 0.0;
     if (kind_ == ElectrodeKind::Cgmde && valveMs > 0.0) {
         // The drop's volume follows the valve's opening time; its area goes with volume^(2/3).
-        area_ = cell_.cgmdeArea * std::pow(valveMs / 50.0, 2.0 / 3.0);
+        const double area = cell_.cgmdeArea * std::pow(valveMs / 50.0, 2.0 / 3.0);
+        if (area != area_ && cell_.dropSphericity != 0) {
+            area_ = area;
+            BuildGrid();  // the sphere's radius changed
+        }
+        area_ = area;
     }
 }
 
@@ -113,6 +132,7 @@ double CellModel::Step(double potential) {
         RenewDrop();
     }
     const double relative = RelativeTimeStep(dropAge_);
+    if (dropRadius_ > 0.0) grid_->SetDropAge(dropRadius_, (dropAge_ + 0.5) * kStep);
     double faradaic = 0.0;  // mol/s of electrons, reduction positive
     for (CoupleSolver& c : couples_) {
         faradaic += c.Electrons() * c.Step(potential, kStep * relative) * relative;

@@ -47,11 +47,14 @@ class CellModel {
 
   private:
     double RelativeTimeStep(int64_t ageFrom) const;
+    void BuildGrid();
 
     CellConfig cell_;
     ElectrodeKind kind_;
     double area_ = 0.0;        // fixed area, or the reference area of the growing drop
     double flowFactor_ = 0.0;  // drop area at an age of 1 s, cm²
+    double dropRadius_ = 0.0;  // radius of the growing drop at 1 s when it is a sphere, cm
+    double microRadius_ = 0.0;
     std::unique_ptr<DiffusionGrid> grid_;
     std::vector<CoupleSolver> couples_;
     int64_t dropAge_ = 0;    // ms

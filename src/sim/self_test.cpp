@@ -1,0 +1,194 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "sim/self_test.h"
+
+#include <QElapsedTimer>
+
+#include <cmath>
+#include <cstdio>
+#include <exception>
+
+#include "document/cquorvel_doc.h"
+#include "sim/sim_server.h"
+#include "transport/qt_tcp_transport.h"
+
+namespace quorvel::sim {
+
+namespace {
+
+constexpr int kPollMs = 5;
+constexpr int kCaseTimeoutMs = 120000;
+
+// Declines to keep the measurement and, when the document asks, copies its curves: the
+// self-test stores nothing. A message means the measurement could not run.
+class CaptureOperator : public Operator {
+  public:
+    void ShowMessage(const std::string& text, const std::string&) override {
+        if (message.empty()) message = text;
+    }
+    bool AskYesNo(const std::string&, const std::string&) override {
+        if (doc != nullptr) {
+            MeasurementRun& run = doc->Measurement().run;
+            for (int k = 0; k < run.CurveCount(); ++k) curves.push_back(*run.CurveAt(k));
+            captured = true;
+        }
+        return false;
+    }
+
+    CQuorvelDoc* doc = nullptr;
+    std::vector<Curve> curves;
+    std::string message;
+    bool captured = false;
+};
+
+}  // namespace
+
+// One measurement in progress: its simulator, socket, operator and document.
+struct SelfTest::Running {
+    std::unique_ptr<SimServerThread> server;
+    QtTcpTransport transport;
+    CaptureOperator op;
+    std::unique_ptr<CQuorvelDoc> doc;
+    QElapsedTimer clock;
+
+    ~Running() {
+        doc.reset();  // the document's link lets go of the socket first
+        server.reset();
+    }
+};
+
+SelfTest::SelfTest(QObject* parent) : QObject(parent) {
+    poll_.setInterval(kPollMs);
+    connect(&poll_, &QTimer::timeout, this, &SelfTest::Poll);
+}
+
+SelfTest::~SelfTest() = default;
+
+int SelfTest::CaseCount() const {
+    return static_cast<int>(SelfTestCases().size());
+}
+
+bool SelfTest::AllPassed() const {
+    if (rows_.empty() || caseIndex_ < CaseCount()) return false;
+    for (const SelfTestRow& r : rows_) {
+        if (!r.passed) return false;
+    }
+    return true;
+}
+
+void SelfTest::Start() {
+    if (running_) return;
+    rows_.clear();
+    caseIndex_ = 0;
+    running_ = true;
+    Q_EMIT RowsChanged();
+    // The first case starts from the event loop, so that a caller connecting after Start
+    // misses nothing.
+    QTimer::singleShot(0, this, &SelfTest::StartCase);
+}
+
+void SelfTest::StartCase() {
+    if (caseIndex_ >= CaseCount()) {
+        running_ = false;
+        poll_.stop();
+        Q_EMIT Finished(AllPassed());
+        return;
+    }
+    const SelfTestCase& c = SelfTestCases()[caseIndex_];
+    current_ = std::make_unique<Running>();
+    SimServerOptions options;
+    options.asFastAsPossible = true;
+    options.cell = c.cell;
+    current_->server = std::make_unique<SimServerThread>(options);
+    const quint16 port = current_->server->Start();
+    if (port == 0) {
+        EndCase("symulator analizatora nie wystartował");
+        return;
+    }
+    current_->doc = std::make_unique<CQuorvelDoc>(current_->op);
+    CQuorvelDoc& doc = *current_->doc;
+    current_->op.doc = &doc;
+    doc.SetAnalyzerTransport(&current_->transport);
+    doc.SetAnalyzerAddress("127.0.0.1", port);
+    if (c.family == family::Linear) {
+        doc.OpenLinearParams();
+        doc.MeasurementParams().linear = c.set;
+    } else {
+        doc.OpenPulseParams();
+        doc.MeasurementParams().pulse = c.set;
+    }
+    current_->clock.start();
+    if (!doc.StartMeasurement()) {
+        EndCase(current_->op.message.empty() ? "pomiar nie wystartował" : current_->op.message);
+        return;
+    }
+    poll_.start();
+}
+
+void SelfTest::Poll() {
+    if (!current_) return;
+    CQuorvelDoc& doc = *current_->doc;
+    MeasurementState& m = doc.Measurement();
+    if (current_->op.captured) {
+        EndCase("");
+    } else if (!m.run.IsRunning() && !m.finishing) {
+        EndCase("pomiar zakończył się bez krzywych");
+    } else if (!m.link->IsConnected()) {
+        EndCase("analizator odłączony");
+    } else if (current_->clock.elapsed() > kCaseTimeoutMs) {
+        doc.StopMeasurement();
+        EndCase("przekroczony czas pomiaru");
+    }
+}
+
+void SelfTest::EndCase(const std::string& error) {
+    poll_.stop();
+    const SelfTestCase& c = SelfTestCases()[caseIndex_];
+    const size_t before = rows_.size();
+    if (error.empty() && current_) {
+        try {
+            c.evaluate(current_->op.curves, rows_);
+        } catch (const std::exception&) {
+            rows_.resize(before);
+        }
+    }
+    if (rows_.size() == before) {
+        SelfTestRow row;
+        row.name = c.title;
+        row.error = error.empty() ? "brak krzywych do oceny" : error;
+        rows_.push_back(row);
+    }
+    // The finished measurement's socket and thread go on the next turn of the loop, outside
+    // the notification that ended it.
+    Running* done = current_.release();
+    QTimer::singleShot(0, this, [done] { delete done; });
+    ++caseIndex_;
+    Q_EMIT RowsChanged();
+    QTimer::singleShot(0, this, &SelfTest::StartCase);
+}
+
+std::string SelfTest::FormatTable(const std::vector<SelfTestRow>& rows) {
+    std::string out;
+    char line[256];
+    std::snprintf(line, sizeof line, "%-56s %12s %12s %10s %9s  %s\n", "Test", "Teoria",
+                  "Zmierzono", "Odchyłka", "Granica", "Ocena");
+    out += line;
+    bool all = !rows.empty();
+    for (const SelfTestRow& r : rows) {
+        all = all && r.passed;
+        if (!r.error.empty()) {
+            std::snprintf(line, sizeof line, "%-56s %s  BŁĄD\n", r.name.c_str(), r.error.c_str());
+        } else {
+            const char* unit = r.relative ? "%" : "mV";
+            std::snprintf(line, sizeof line,
+                          "%-56s %9.5g %-2s %9.5g %-2s %+8.2f%-2s %6.2f%-2s  %s\n", r.name.c_str(),
+                          r.theory, r.unit.c_str(), r.measured, r.unit.c_str(), r.deviation, unit,
+                          r.limit, unit, r.passed ? "OK" : "BŁĄD");
+        }
+        out += line;
+    }
+    out +=
+        all ? "Wynik: wszystkie testy zgodne z teorią.\n" : "Wynik: test programu NIE przeszedł.\n";
+    return out;
+}
+
+}  // namespace quorvel::sim

@@ -25,6 +25,7 @@
 #include "gui/key_indicators.h"
 #include "gui/marker_modes.h"
 #include "gui/mes_form.h"
+#include "gui/self_test_dialog.h"
 #include "gui/video_param.h"
 
 namespace quorvel {
@@ -221,6 +222,7 @@ void MainWindow::BuildMenus() {
 
     QMenu* help = bar->addMenu(QStringLiteral("Pomo&c"));
     help->addAction(Make(cmd::HelpTopics, "&Tematy pomocy", [this] { ShowHelp(); }));
+    help->addAction(QStringLiteral("Test &programu"), this, [this] { ShowSelfTestDialog(this); });
     help->addSeparator();
     help->addAction(Make(cmd::About, "&O Quorvel...", [this] { ShowAbout(); }));
     help->addAction(Make(cmd::BugReport, "Zgłoś problem", [this] { OpenBugReport(); }));

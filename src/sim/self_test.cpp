@@ -87,6 +87,7 @@ void SelfTest::Start() {
 }
 
 void SelfTest::StartCase() {
+    retired_.reset();
     if (caseIndex_ >= CaseCount()) {
         running_ = false;
         poll_.stop();
@@ -157,10 +158,9 @@ void SelfTest::EndCase(const std::string& error) {
         row.error = error.empty() ? "brak krzywych do oceny" : error;
         rows_.push_back(row);
     }
-    // The finished measurement's socket and thread go on the next turn of the loop, outside
-    // the notification that ended it.
-    Running* done = current_.release();
-    QTimer::singleShot(0, this, [done] { delete done; });
+    // The finished measurement's socket and thread go when the next case starts, outside the
+    // notification that ended this one.
+    retired_ = std::move(current_);
     ++caseIndex_;
     Q_EMIT RowsChanged();
     QTimer::singleShot(0, this, &SelfTest::StartCase);

@@ -44,6 +44,7 @@ class SelfTest : public QObject {
     void EndCase(const std::string& error);
 
     std::unique_ptr<Running> current_;
+    std::unique_ptr<Running> retired_;
     std::vector<SelfTestRow> rows_;
     QTimer poll_;
     int caseIndex_ = 0;

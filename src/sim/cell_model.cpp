@@ -14,6 +14,12 @@ namespace {
 constexpr double kStep = 1.0e-3;           // s
 constexpr double kMercuryDensity = 13.53;  // g/cm³
 constexpr int kIntervals = 40;
+// Graded time steps after a potential step: kGrade / (age + 1) pieces in the millisecond at
+// age ms, at most kMaxSubsteps; changes of the change per millisecond above the threshold (mV)
+// count as a step.
+constexpr int64_t kGrade = 8;
+constexpr int64_t kMaxSubsteps = 8;
+constexpr double kStepThreshold = 2.0;
 // Drops live in their material coordinates, where a growing drop looks like a plane; this
 // depth covers the diffusion layer of drops living up to about a minute.
 constexpr double kDropDomain = 1.0;  // cm
@@ -120,22 +126,44 @@ void CellModel::Stir() {
     for (CoupleSolver& c : couples_) c.Reset();
 }
 
-// dτ/dt of the material coordinates over the next millisecond: (A/A_ref)² averaged.
-double CellModel::RelativeTimeStep(int64_t ageFrom) const {
+// dτ/dt of the material coordinates from age t1 to t2 (s): (A/A_ref)² averaged.
+double CellModel::RelativeTimeStep(double t1, double t2) const {
     if (kind_ != ElectrodeKind::Dropping) return 1.0;
-    const double t1 = ageFrom * kStep, t2 = (ageFrom + 1) * kStep;
-    return 3.0 / 7.0 * (Pow73(t2) - Pow73(t1)) / kStep;
+    return 3.0 / 7.0 * (Pow73(t2) - Pow73(t1)) / (t2 - t1);
+}
+
+// Pieces of the next millisecond. Right after a potential step (or a new drop) the current
+// falls as t^-1/2, where one implicit step per millisecond overestimates it by several per cent
+// within the first milliseconds; steps graded with the time since the step keep the error of
+// short pulses below a few tenths of a per cent. A ramp (the same change every millisecond)
+// is no step.
+int CellModel::Substeps(double potential) {
+    const double change = potential - lastPotential_;
+    if (std::isnan(lastPotential_) || std::abs(change - lastChange_) > kStepThreshold) {
+        sinceStep_ = 0;
+    }
+    lastChange_ = std::isnan(lastPotential_) ? 0.0 : change;
+    lastPotential_ = potential;
+    const int64_t age = sinceStep_++;
+    if (age >= kGrade) return 1;
+    return static_cast<int>(std::min<int64_t>(kMaxSubsteps, (kGrade + age) / (age + 1)));
 }
 
 double CellModel::Step(double potential) {
     if (kind_ == ElectrodeKind::Dropping && dropAge_ >= static_cast<int64_t>(cell_.dropTime)) {
         RenewDrop();
     }
-    const double relative = RelativeTimeStep(dropAge_);
-    if (dropRadius_ > 0.0) grid_->SetDropAge(dropRadius_, (dropAge_ + 0.5) * kStep);
-    double faradaic = 0.0;  // mol/s of electrons, reduction positive
-    for (CoupleSolver& c : couples_) {
-        faradaic += c.Electrons() * c.Step(potential, kStep * relative) * relative;
+    if (dropAge_ == 0) sinceStep_ = 0;  // a new drop meets fresh solution
+    const int pieces = Substeps(potential);
+    double faradaic = 0.0;  // mol/s of electrons, reduction positive, mean over the millisecond
+    for (int k = 0; k < pieces; ++k) {
+        const double t1 = (static_cast<double>(dropAge_) + static_cast<double>(k) / pieces) * kStep;
+        const double t2 = t1 + kStep / pieces;
+        const double relative = RelativeTimeStep(t1, t2);
+        if (dropRadius_ > 0.0) grid_->SetDropAge(dropRadius_, 0.5 * (t1 + t2));
+        for (CoupleSolver& c : couples_) {
+            faradaic += c.Electrons() * c.Step(potential, (t2 - t1) * relative) * relative / pieces;
+        }
     }
     faradaic *= area_;
     ++dropAge_;

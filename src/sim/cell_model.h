@@ -6,6 +6,7 @@
 // steps of 1 ms, the resolution of the analyzer's samples.
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -46,7 +47,8 @@ class CellModel {
     int64_t DropAge() const { return dropAge_; }
 
   private:
-    double RelativeTimeStep(int64_t ageFrom) const;
+    double RelativeTimeStep(double t1, double t2) const;
+    int Substeps(double potential);
     void BuildGrid();
 
     CellConfig cell_;
@@ -61,6 +63,9 @@ class CellModel {
     double layerPotential_;  // potential across the double layer, mV
     double charge_ = 0.0;    // double-layer charge, C
     bool firstStep_ = true;
+    double lastPotential_ = std::numeric_limits<double>::quiet_NaN();  // mV
+    double lastChange_ = 0.0;                                          // mV per ms
+    int64_t sinceStep_ = 0;  // ms since the last potential step
 };
 
 }  // namespace quorvel::sim

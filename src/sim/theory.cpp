@@ -93,6 +93,23 @@ double DifferentialPulsePeak(const Species& s, double amplitudeMv, double t1Ms, 
     return CottrellMean(s, t1Ms, t2Ms) * (sigma - 1.0) / (sigma + 1.0);
 }
 
+double ReversibleStepMean(const Species& s, double e0, const std::vector<PotentialStep>& program,
+                          double t1Ms, double t2Ms) {
+    const double f = NfOverRt(s.electrons, s.temperature) * 1e-3;  // 1/mV
+    double before = 1.0;  // surface concentration of Ox over its bulk value
+    double sum = 0.0;
+    for (const PotentialStep& step : program) {
+        if (step.startMs >= t2Ms) break;
+        const double surface = 1.0 / (1.0 + std::exp(-f * (step.potential - e0)));
+        const double a = std::max(0.0, t1Ms - step.startMs) * 1e-3;
+        const double b = (t2Ms - step.startMs) * 1e-3;
+        // Mean of (t - t_j)^-1/2 over the part of the window after the step.
+        sum += (before - surface) * 2.0 * (std::sqrt(b) - std::sqrt(a)) / ((t2Ms - t1Ms) * 1e-3);
+        before = surface;
+    }
+    return ChargeDensity(s) * s.area * std::sqrt(s.diffusion / std::numbers::pi) * sum;
+}
+
 double StaticSphereMean(const Species& s, double radius, double t1Ms, double t2Ms) {
     return CottrellMean(s, t1Ms, t2Ms) + ChargeDensity(s) * s.area * s.diffusion / radius;
 }

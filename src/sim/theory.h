@@ -45,6 +45,18 @@ double DifferentialPulsePeak(const Species& s, double amplitudeMv, double t1Ms, 
 // nFAC (√(D/πt) + D/r).
 double StaticSphereMean(const Species& s, double radius, double t1Ms, double t2Ms);
 
+// The potential held from startMs on; a program of such steps begins at 0 ms with the bulk
+// solution everywhere.
+struct PotentialStep {
+    double startMs;
+    double potential;  // mV
+};
+// Reduction current of a reversible couple (Ox only in the bulk, equal diffusion coefficients)
+// at a plane under a program of potential steps, averaged over [t1, t2] ms: Cottrell's responses
+// to the steps of the Nernstian surface concentration, superposed.
+double ReversibleStepMean(const Species& s, double e0, const std::vector<PotentialStep>& program,
+                          double t1Ms, double t2Ms);
+
 // Area of a mercury drop growing at flow m (mg/s) at age t (s), cm².
 double DropArea(double flowMgPerS, double ageS);
 // Instantaneous Ilkovič current at a drop of age t (s), averaged over [t1, t2] ms of drop age;

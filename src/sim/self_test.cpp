@@ -56,7 +56,10 @@ struct SelfTest::Running {
     }
 };
 
-SelfTest::SelfTest(QObject* parent) : QObject(parent) {
+SelfTest::SelfTest(QObject* parent) : SelfTest(SelfTestCases(), parent) {}
+
+SelfTest::SelfTest(std::vector<SelfTestCase> cases, QObject* parent)
+    : QObject(parent), cases_(std::move(cases)) {
     poll_.setInterval(kPollMs);
     connect(&poll_, &QTimer::timeout, this, &SelfTest::Poll);
 }
@@ -64,7 +67,7 @@ SelfTest::SelfTest(QObject* parent) : QObject(parent) {
 SelfTest::~SelfTest() = default;
 
 int SelfTest::CaseCount() const {
-    return static_cast<int>(SelfTestCases().size());
+    return static_cast<int>(cases_.size());
 }
 
 bool SelfTest::AllPassed() const {
@@ -94,7 +97,7 @@ void SelfTest::StartCase() {
         Q_EMIT Finished(AllPassed());
         return;
     }
-    const SelfTestCase& c = SelfTestCases()[caseIndex_];
+    const SelfTestCase& c = cases_[caseIndex_];
     current_ = std::make_unique<Running>();
     SimServerOptions options;
     options.asFastAsPossible = true;
@@ -143,7 +146,7 @@ void SelfTest::Poll() {
 
 void SelfTest::EndCase(const std::string& error) {
     poll_.stop();
-    const SelfTestCase& c = SelfTestCases()[caseIndex_];
+    const SelfTestCase& c = cases_[caseIndex_];
     const size_t before = rows_.size();
     if (error.empty() && current_) {
         try {

@@ -19,7 +19,10 @@ namespace quorvel::sim {
 class SelfTest : public QObject {
     Q_OBJECT
   public:
+    // The program's fixed set of measurements.
     explicit SelfTest(QObject* parent = nullptr);
+    // Another set (tests of the self-test itself).
+    explicit SelfTest(std::vector<SelfTestCase> cases, QObject* parent = nullptr);
     ~SelfTest() override;
 
     // Begins the first measurement and returns at once; Finished follows on the event loop.
@@ -43,6 +46,7 @@ class SelfTest : public QObject {
     void Poll();
     void EndCase(const std::string& error);
 
+    std::vector<SelfTestCase> cases_;
     std::unique_ptr<Running> current_;
     std::unique_ptr<Running> retired_;
     std::vector<SelfTestRow> rows_;

@@ -287,6 +287,29 @@ TEST(CellFidelity, CyclicPeakSeparationFollowsNicholson) {
     }
 }
 
+// The reversible couple is the limit of fast kinetics: with a large k0, and with unequal
+// diffusion coefficients (each species on its own column), the cyclic sweep is the same.
+TEST(CellFidelity, FastKineticsIsTheReversibleCouple) {
+    for (const double dRed : {1.0e-5, 4.0e-6}) {
+        SCOPED_TRACE("d_red " + std::to_string(dRed));
+        CellConfig reversible = OneCouple();
+        reversible.couples[0].diffusionRed = dRed;
+        CellConfig fast = reversible;
+        fast.couples[0].rateConstant = 1e3;
+        const CurveParams set = LinearSweep(7, 300, -300, sweep::Cyclic, 5);
+        const auto a = testing::Measure(set, family::Linear, reversible);
+        const auto b = testing::Measure(set, family::Linear, fast);
+        ASSERT_EQ(a.curves.size(), 2u);
+        ASSERT_EQ(b.curves.size(), 2u);
+        for (int k = 0; k < 2; ++k) {
+            const Peak pa = FindPeak(a.curves[k], k == 0 ? -1.0 : 1.0, 5.0);
+            const Peak pb = FindPeak(b.curves[k], k == 0 ? -1.0 : 1.0, 5.0);
+            EXPECT_NEAR(pb.current / pa.current, 1.0, 2e-3);
+            EXPECT_NEAR(pb.potential, pa.potential, 0.3);
+        }
+    }
+}
+
 // A totally irreversible reduction: the linear-sweep peak 0.4958 nFAC sqrt(αnFDv/RT) and its
 // potential, for two transfer coefficients.
 TEST(CellFidelity, IrreversibleSweepPeak) {

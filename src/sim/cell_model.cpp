@@ -156,13 +156,14 @@ double CellModel::Step(double potential) {
     if (dropAge_ == 0) sinceStep_ = 0;  // a new drop meets fresh solution
     const int pieces = Substeps(potential);
     double faradaic = 0.0;  // mol/s of electrons, reduction positive, mean over the millisecond
+    // The same step every millisecond keeps the columns' factorisation cached.
+    const double piece = kStep / pieces;
     for (int k = 0; k < pieces; ++k) {
         const double t1 = (static_cast<double>(dropAge_) + static_cast<double>(k) / pieces) * kStep;
-        const double t2 = t1 + kStep / pieces;
-        const double relative = RelativeTimeStep(t1, t2);
-        if (dropRadius_ > 0.0) grid_->SetDropAge(dropRadius_, 0.5 * (t1 + t2));
+        const double relative = RelativeTimeStep(t1, t1 + piece);
+        if (dropRadius_ > 0.0) grid_->SetDropAge(dropRadius_, t1 + 0.5 * piece);
         for (CoupleSolver& c : couples_) {
-            faradaic += c.Electrons() * c.Step(potential, (t2 - t1) * relative) * relative / pieces;
+            faradaic += c.Electrons() * c.Step(potential, piece * relative) * relative / pieces;
         }
     }
     faradaic *= area_;

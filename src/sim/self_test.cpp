@@ -169,25 +169,44 @@ void SelfTest::EndCase(const std::string& error) {
     QTimer::singleShot(0, this, &SelfTest::StartCase);
 }
 
+namespace {
+
+// Text padded with spaces to width characters (UTF-8 letters count once), on the left for
+// numbers.
+std::string Pad(const std::string& text, size_t width, bool right = false) {
+    size_t characters = 0;
+    for (unsigned char ch : text) characters += (ch & 0xC0) != 0x80 ? 1 : 0;
+    const std::string fill(width > characters ? width - characters : 0, ' ');
+    return right ? fill + text : text + fill;
+}
+
+std::string Format(const char* format, double value, const std::string& unit) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, format, value);
+    return std::string(buf) + " " + unit;
+}
+
+}  // namespace
+
 std::string SelfTest::FormatTable(const std::vector<SelfTestRow>& rows) {
-    std::string out;
-    char line[256];
-    std::snprintf(line, sizeof line, "%-56s %12s %12s %10s %9s  %s\n", "Test", "Teoria",
-                  "Zmierzono", "Odchyłka", "Granica", "Ocena");
-    out += line;
+    constexpr size_t kName = 56, kValue = 13, kDeviation = 10, kLimit = 9;
+    std::string out = Pad("Test", kName) + Pad("Teoria", kValue, true) +
+                      Pad("Zmierzono", kValue, true) + Pad("Odchyłka", kDeviation, true) +
+                      Pad("Granica", kLimit, true) + "  Ocena\n";
     bool all = !rows.empty();
     for (const SelfTestRow& r : rows) {
         all = all && r.passed;
+        out += Pad(r.name, kName);
         if (!r.error.empty()) {
-            std::snprintf(line, sizeof line, "%-56s %s  BŁĄD\n", r.name.c_str(), r.error.c_str());
-        } else {
-            const char* unit = r.relative ? "%" : "mV";
-            std::snprintf(line, sizeof line,
-                          "%-56s %9.5g %-2s %9.5g %-2s %+8.2f%-2s %6.2f%-2s  %s\n", r.name.c_str(),
-                          r.theory, r.unit.c_str(), r.measured, r.unit.c_str(), r.deviation, unit,
-                          r.limit, unit, r.passed ? "OK" : "BŁĄD");
+            out += " " + r.error + "  BŁĄD\n";
+            continue;
         }
-        out += line;
+        const std::string unit = r.relative ? "%" : "mV";
+        out += Pad(Format("%.5g", r.theory, r.unit), kValue, true) +
+               Pad(Format("%.5g", r.measured, r.unit), kValue, true) +
+               Pad(Format("%+.2f", r.deviation, unit), kDeviation, true) +
+               Pad(Format("%.2f", r.limit, unit), kLimit, true) + (r.passed ? "  OK" : "  BŁĄD") +
+               "\n";
     }
     out +=
         all ? "Wynik: wszystkie testy zgodne z teorią.\n" : "Wynik: test programu NIE przeszedł.\n";

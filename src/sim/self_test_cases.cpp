@@ -29,10 +29,10 @@ theory::Species Ox(double area = 0.01) {
 }
 
 void AddRelative(std::vector<SelfTestRow>& rows, const std::string& name, double theory,
-                 double measured, double limitPercent) {
+                 double measured, double limitPercent, const char* unit = "µA") {
     SelfTestRow row;
     row.name = name;
-    row.unit = "µA";
+    row.unit = unit;
     row.theory = theory;
     row.measured = measured;
     row.deviation = 100.0 * (measured / theory - 1.0);
@@ -110,8 +110,7 @@ void QuasiReversibleCycle(const std::vector<Curve>& curves, std::vector<SelfTest
     const theory::Peak anodic = theory::FindPeak(curves.at(1), +1.0, 5.0);
     const double theory = theory::NicholsonSeparation(kNicholsonPsi, 1);
     const double measured = anodic.potential - cathodic.potential;
-    AddRelative(rows, "CV, psi = 1: rozsunięcie pików (Nicholson)", theory, measured, 2.0);
-    rows.back().unit = "mV";
+    AddRelative(rows, "CV, psi = 1: rozsunięcie pików (Nicholson)", theory, measured, 2.0, "mV");
 }
 
 void IrreversibleSweep(const std::vector<Curve>& curves, std::vector<SelfTestRow>& rows) {
@@ -145,9 +144,10 @@ void DroppingElectrode(const std::vector<Curve>& curves, std::vector<SelfTestRow
 void Microelectrode(const std::vector<Curve>& curves, std::vector<SelfTestRow>& rows) {
     const double r = 12.5e-4;
     const Curve& c = curves.at(0);
+    // In nA: the currents of a microelectrode are a thousand times smaller.
     AddRelative(rows, "Mikroelektroda, skok potencjału: prąd po 5 s",
-                theory::StaticSphereMean(Ox(2.0 * std::numbers::pi * r * r), r, 4980, 5000),
-                -c.GetCurrent(c.GetCount() - 1), 1.0);
+                1e3 * theory::StaticSphereMean(Ox(2.0 * std::numbers::pi * r * r), r, 4980, 5000),
+                -1e3 * c.GetCurrent(c.GetCount() - 1), 1.0, "nA");
 }
 
 std::vector<SelfTestCase> MakeCases() {

@@ -39,6 +39,12 @@ theory::Species Ox() {
     return {1, kArea, kConc, kD, 25.0};
 }
 
+std::string Text(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+
 // Prints a measured deviation so that a run of the tests documents the fidelity.
 double Deviation(const std::string& what, double measured, double theory) {
     const double d = measured / theory - 1.0;
@@ -92,6 +98,7 @@ TEST(CellFidelity, LinearSweepPeakFollowsRandlesSevcik) {
         EXPECT_NEAR(Deviation("LSV peak, Randles-Sevcik, " + std::to_string(c.rateIndex),
                               -p.current, theory::ReversibleSweepPeak(Ox(), c.rate)),
                     0.0, 0.01);
+        std::printf("  %-44s %.2f mV\n", "LSV peak potential", p.potential);
         // A reversible peak lies 28.5/n mV beyond E½ (here E½ = E°).
         EXPECT_NEAR(p.potential, -28.5, 2.0);
     }
@@ -107,6 +114,8 @@ TEST(CellFidelity, CyclicSweepPeakSeparationOfOneElectron) {
         const Peak cathodic = FindPeak(m.curves[0], -1.0, 5.0);
         const Peak anodic = FindPeak(m.curves[1], +1.0, 5.0);
         const double separation = anodic.potential - cathodic.potential;
+        std::printf("  %-44s %.2f mV\n", ("CV separation, " + std::to_string(rateIndex)).c_str(),
+                    separation);
         EXPECT_GE(separation, 57.0);
         EXPECT_LE(separation, 62.0);
         EXPECT_GT(anodic.current, 0.0);
@@ -270,7 +279,7 @@ TEST(CellFidelity, MicroelectrodeFollowsSphericalDiffusion) {
 // separation grows by a few mV when the sweep goes much further).
 TEST(CellFidelity, CyclicPeakSeparationFollowsNicholson) {
     for (const double psi : {20.0, 7.0, 4.0, 2.0, 1.0, 0.5, 0.25, 0.1}) {
-        SCOPED_TRACE("psi " + std::to_string(psi));
+        SCOPED_TRACE("psi " + Text(psi));
         CellConfig cell = OneCouple();
         const double rate = 0.1;
         cell.couples[0].rateConstant = psi / theory::NicholsonPsi(Ox(), 1.0, rate);
@@ -281,7 +290,7 @@ TEST(CellFidelity, CyclicPeakSeparationFollowsNicholson) {
         const Peak cathodic = FindPeak(m.curves[0], -1.0, 5.0);
         const Peak anodic = FindPeak(m.curves[1], +1.0, 5.0);
         EXPECT_NEAR(
-            Deviation("CV separation, Nicholson, psi " + std::to_string(psi),
+            Deviation("CV separation, Nicholson, psi " + Text(psi),
                       anodic.potential - cathodic.potential, theory::NicholsonSeparation(psi, 1)),
             0.0, 0.02);
     }
@@ -291,7 +300,7 @@ TEST(CellFidelity, CyclicPeakSeparationFollowsNicholson) {
 // diffusion coefficients (each species on its own column), the cyclic sweep is the same.
 TEST(CellFidelity, FastKineticsIsTheReversibleCouple) {
     for (const double dRed : {1.0e-5, 4.0e-6}) {
-        SCOPED_TRACE("d_red " + std::to_string(dRed));
+        SCOPED_TRACE("d_red " + Text(dRed));
         CellConfig reversible = OneCouple();
         reversible.couples[0].diffusionRed = dRed;
         CellConfig fast = reversible;
@@ -314,7 +323,7 @@ TEST(CellFidelity, FastKineticsIsTheReversibleCouple) {
 // potential, for two transfer coefficients.
 TEST(CellFidelity, IrreversibleSweepPeak) {
     for (const double alpha : {0.5, 0.3}) {
-        SCOPED_TRACE("alpha " + std::to_string(alpha));
+        SCOPED_TRACE("alpha " + Text(alpha));
         CellConfig cell = OneCouple();
         const double k0 = 1e-5, rate = 0.1;
         cell.couples[0].rateConstant = k0;
@@ -323,7 +332,7 @@ TEST(CellFidelity, IrreversibleSweepPeak) {
             testing::Measure(LinearSweep(7, 0, -1000, sweep::Single, 5), family::Linear, cell);
         ASSERT_TRUE(m.ended);
         const Peak p = FindPeak(m.curves.at(0), -1.0, 10.0);
-        EXPECT_NEAR(Deviation("irreversible LSV peak, alpha " + std::to_string(alpha), -p.current,
+        EXPECT_NEAR(Deviation("irreversible LSV peak, alpha " + Text(alpha), -p.current,
                               theory::IrreversibleSweepPeak(Ox(), alpha, rate)),
                     0.0, 0.02);
         EXPECT_NEAR(p.potential, theory::IrreversiblePeakPotential(Ox(), 0.0, alpha, k0, rate),

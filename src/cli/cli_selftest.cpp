@@ -24,8 +24,8 @@ int RunSelfTest(const QStringList& args) {
     sim::SelfTest test;
     QEventLoop loop;
     QObject::connect(&test, &sim::SelfTest::RowsChanged, [&test] {
-        if (test.IsRunning()) {
-            std::fprintf(stderr, "pomiar %d/%d\n", test.CasesDone(), test.CaseCount());
+        if (test.CasesDone() > 0) {
+            std::fprintf(stderr, "pomiar %d z %d zakończony\n", test.CasesDone(), test.CaseCount());
         }
     });
     QObject::connect(&test, &sim::SelfTest::Finished, &loop, &QEventLoop::quit);

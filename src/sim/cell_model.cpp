@@ -114,16 +114,15 @@ void CellModel::RenewDrop(double valveMs) {
     if (kind_ == ElectrodeKind::Cgmde && valveMs > 0.0) {
         // The drop's volume follows the valve's opening time; its area goes with volume^(2/3).
         const double area = cell_.cgmdeArea * std::pow(valveMs / 50.0, 2.0 / 3.0);
-        if (area != area_ && cell_.dropSphericity != 0) {
-            area_ = area;
-            BuildGrid();  // the sphere's radius changed
-        }
+        const bool resized = area != area_;
         area_ = area;
+        if (resized && cell_.dropSphericity != 0) BuildGrid();  // another sphere's radius
     }
 }
 
 void CellModel::Stir() {
     for (CoupleSolver& c : couples_) c.Reset();
+    sinceStep_ = 0;  // the bulk solution meets the electrode's potential anew
 }
 
 // dτ/dt of the material coordinates from age t1 to t2 (s): (A/A_ref)² averaged.

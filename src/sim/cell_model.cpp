@@ -137,11 +137,10 @@ double CellModel::RelativeTimeStep(double t1, double t2) const {
 // short pulses below a few tenths of a per cent. A ramp (the same change every millisecond)
 // is no step.
 int CellModel::Substeps(double potential) {
-    const double change = potential - lastPotential_;
-    if (std::isnan(lastPotential_) || std::abs(change - lastChange_) > kStepThreshold) {
-        sinceStep_ = 0;
-    }
-    lastChange_ = std::isnan(lastPotential_) ? 0.0 : change;
+    const double change = started_ ? potential - lastPotential_ : 0.0;
+    if (!started_ || std::abs(change - lastChange_) > kStepThreshold) sinceStep_ = 0;
+    started_ = true;
+    lastChange_ = change;
     lastPotential_ = potential;
     const int64_t age = sinceStep_++;
     if (age >= kGrade) return 1;
@@ -155,14 +154,24 @@ double CellModel::Step(double potential) {
     if (dropAge_ == 0) sinceStep_ = 0;  // a new drop meets fresh solution
     const int pieces = Substeps(potential);
     double faradaic = 0.0;  // mol/s of electrons, reduction positive, mean over the millisecond
-    // The same step every millisecond keeps the columns' factorisation cached.
-    const double piece = kStep / pieces;
-    for (int k = 0; k < pieces; ++k) {
-        const double t1 = (static_cast<double>(dropAge_) + static_cast<double>(k) / pieces) * kStep;
-        const double relative = RelativeTimeStep(t1, t1 + piece);
-        if (dropRadius_ > 0.0) grid_->SetDropAge(dropRadius_, t1 + 0.5 * piece);
+    if (pieces == 1) {
+        // The common millisecond, kept free of the divisions of the pieces.
+        const double t1 = static_cast<double>(dropAge_) * kStep;
+        const double relative = RelativeTimeStep(t1, t1 + kStep);
+        if (dropRadius_ > 0.0) grid_->SetDropAge(dropRadius_, t1 + 0.5 * kStep);
         for (CoupleSolver& c : couples_) {
-            faradaic += c.Electrons() * c.Step(potential, piece * relative) * relative / pieces;
+            faradaic += c.Electrons() * c.Step(potential, kStep * relative) * relative;
+        }
+    } else {
+        // The same piece every millisecond keeps the columns' factorisation cached.
+        const double piece = kStep / pieces;
+        for (int k = 0; k < pieces; ++k) {
+            const double t1 = (static_cast<double>(dropAge_) + k * (1.0 / pieces)) * kStep;
+            const double relative = RelativeTimeStep(t1, t1 + piece);
+            if (dropRadius_ > 0.0) grid_->SetDropAge(dropRadius_, t1 + 0.5 * piece);
+            for (CoupleSolver& c : couples_) {
+                faradaic += c.Electrons() * c.Step(potential, piece * relative) * relative / pieces;
+            }
         }
     }
     faradaic *= area_;

@@ -6,7 +6,6 @@
 // steps of 1 ms, the resolution of the analyzer's samples.
 
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <vector>
 
@@ -63,9 +62,10 @@ class CellModel {
     double layerPotential_;  // potential across the double layer, mV
     double charge_ = 0.0;    // double-layer charge, C
     bool firstStep_ = true;
-    double lastPotential_ = std::numeric_limits<double>::quiet_NaN();  // mV
-    double lastChange_ = 0.0;                                          // mV per ms
-    int64_t sinceStep_ = 0;  // ms since the last potential step
+    bool started_ = false;        // a potential has been applied
+    double lastPotential_ = 0.0;  // mV
+    double lastChange_ = 0.0;     // mV per ms
+    int64_t sinceStep_ = 0;       // ms since the last potential step
 };
 
 }  // namespace quorvel::sim

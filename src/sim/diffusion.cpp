@@ -135,14 +135,7 @@ double CoupleSolver::Step(double potential, double dt) {
     const double logTheta = std::clamp(nfOverRt_ * (potential - standardPotential_), -700.0, 700.0);
     double aOx = 0, bOx = 0, aRed = 0, bRed = 0;
     ox_.Eliminate(dt, aOx, bOx);
-    if (!reversible_) {
-        red_.Eliminate(dt, aRed, bRed);
-        const double flux = KineticFlux(logTheta, aOx, bOx, aRed, bRed);
-        ox_.BackSubstitute(std::max(0.0, aOx - bOx * flux));
-        red_.BackSubstitute(std::max(0.0, aRed + bRed * flux));
-        return flux;
-    }
-    if (equalDiffusion_) {
+    if (reversible_ && equalDiffusion_) {
         // With equal coefficients cOx + cRed stays at its bulk value everywhere, so the surface
         // value of Ox follows from the potential alone and Red needs no column of its own.
         const double surface = total_ / (1.0 + std::exp(-logTheta));
@@ -150,18 +143,22 @@ double CoupleSolver::Step(double potential, double dt) {
         return (aOx - surface) / bOx;
     }
     red_.Eliminate(dt, aRed, bRed);
-    // Nernst: cOx(0) = theta cRed(0); written so that theta never overflows.
-    double flux;
-    if (logTheta > 0.0) {
-        const double inv = std::exp(-logTheta);
-        flux = (aOx * inv - aRed) / (bOx * inv + bRed);
-    } else {
-        const double theta = std::exp(logTheta);
-        flux = (aOx - theta * aRed) / (bOx + theta * bRed);
-    }
+    const double flux = reversible_ ? NernstFlux(logTheta, aOx, bOx, aRed, bRed)
+                                    : KineticFlux(logTheta, aOx, bOx, aRed, bRed);
     ox_.BackSubstitute(std::max(0.0, aOx - bOx * flux));
     red_.BackSubstitute(std::max(0.0, aRed + bRed * flux));
     return flux;
+}
+
+// Nernst: cOx(0) = theta cRed(0) with the columns' c0 = a -/+ b J; written so that theta never
+// overflows.
+double CoupleSolver::NernstFlux(double logTheta, double aOx, double bOx, double aRed, double bRed) {
+    if (logTheta > 0.0) {
+        const double inv = std::exp(-logTheta);
+        return (aOx * inv - aRed) / (bOx * inv + bRed);
+    }
+    const double theta = std::exp(logTheta);
+    return (aOx - theta * aRed) / (bOx + theta * bRed);
 }
 
 // Butler-Volmer: J = kf cOx(0) - kb cRed(0) with kf = k0 exp(-a f eta), kb = k0 exp((1-a) f eta),

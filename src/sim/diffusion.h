@@ -83,6 +83,7 @@ class CoupleSolver {
     int Electrons() const { return electrons_; }
 
   private:
+    static double NernstFlux(double logTheta, double aOx, double bOx, double aRed, double bRed);
     double KineticFlux(double logTheta, double aOx, double bOx, double aRed, double bRed) const;
 
     double standardPotential_;

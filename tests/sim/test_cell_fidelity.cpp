@@ -335,8 +335,10 @@ TEST(CellFidelity, IrreversibleSweepPeak) {
         EXPECT_NEAR(Deviation("irreversible LSV peak, alpha " + Text(alpha), -p.current,
                               theory::IrreversibleSweepPeak(Ox(), alpha, rate)),
                     0.0, 0.02);
-        EXPECT_NEAR(p.potential, theory::IrreversiblePeakPotential(Ox(), 0.0, alpha, k0, rate),
-                    3.0);
+        const double potential = theory::IrreversiblePeakPotential(Ox(), 0.0, alpha, k0, rate);
+        std::printf("  %-44s %+.2f mV\n", "irreversible LSV peak potential",
+                    p.potential - potential);
+        EXPECT_NEAR(p.potential, potential, 3.0);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,26 @@ TEST(StepFidelity, PulseProgramsFollowSuperposedCottrell) {
                     100.0 * deviation, 100.0 * worst);
         EXPECT_NEAR(deviation, 0.0, 0.01);
         EXPECT_LT(worst, 0.01);
+    }
+}
+
+// A CGMDE drop formed by longer valve openings is a larger sphere, and its current after a
+// step follows that sphere's own radius.
+TEST(StepFidelity, ResizedStaticDropIsItsOwnSphere) {
+    for (const double valveMs : {25.0, 200.0}) {
+        SCOPED_TRACE(valveMs);
+        CellModel drop(Planar(), ElectrodeKind::Cgmde);
+        drop.RenewDrop(valveMs);
+        const double area = Planar().cgmdeArea * std::pow(valveMs / 50.0, 2.0 / 3.0);
+        ASSERT_NEAR(drop.Area(), area, 1e-12);
+        const double radius = std::sqrt(area / (4.0 * std::numbers::pi));
+        const theory::Species ox{1, area, 1.0, 1.0e-5, 25.0};
+        double sum = 0.0;
+        for (int ms = 0; ms < 2000; ++ms) {
+            const double i = -drop.Step(-300.0);
+            if (ms >= 1980) sum += i;
+        }
+        EXPECT_NEAR(sum / 20.0 / theory::StaticSphereMean(ox, radius, 1980, 2000), 1.0, 0.01);
     }
 }
 

@@ -28,6 +28,7 @@
 #include "gui/mes_form.h"
 #include "gui/report_printing.h"
 #include "gui/series_commands.h"
+#include "gui/self_test_dialog.h"
 #include "gui/video_param.h"
 
 namespace quorvel {
@@ -238,6 +239,7 @@ void MainWindow::BuildMenus() {
     QMenu* help = bar->addMenu(QStringLiteral("Pomo&c"));
     help->setObjectName(QStringLiteral("helpMenu"));
     help->addAction(Make(cmd::HelpTopics, "&Tematy pomocy", [this] { ShowHelp(); }));
+    help->addAction(QStringLiteral("Test &programu"), this, [this] { ShowSelfTestDialog(this); });
     help->addSeparator();
     help->addAction(Make(cmd::About, "&O Quorvel...", [this] { ShowAbout(); }));
     help->addAction(Make(cmd::BugReport, "Zgłoś problem", [this] { OpenBugReport(); }));

@@ -70,7 +70,11 @@ constexpr CoupleKey kCoupleKeys[] = {
     {"d_red", &RedoxCouple::diffusionRed, 1e-9, 1e-3},
     {"c_ox", &RedoxCouple::concentrationOx, 0.0, 1000.0},
     {"c_red", &RedoxCouple::concentrationRed, 0.0, 1000.0},
+    {"alpha", &RedoxCouple::transferCoefficient, 0.05, 0.95},
 };
+
+// k0 is written only for a couple with kinetics: without it the couple is reversible.
+constexpr CoupleKey kRateKey = {"k0", &RedoxCouple::rateConstant, 1e-12, 1e6};
 
 std::string Trim(const std::string& s) {
     const auto b = s.find_first_not_of(" \t\r");
@@ -140,6 +144,14 @@ class Parser {
             cell.adcOffset = static_cast<int>(v);
             return true;
         }
+        if (key == "drop_sphericity") {
+            double v = 0;
+            if (!ParseNumber(value, v) || (v != 0 && v != 1)) {
+                return Error("drop_sphericity: 0 (plane) or 1 (sphere)");
+            }
+            cell.dropSphericity = static_cast<int>(v);
+            return true;
+        }
         if (key == "channel_scale") {
             std::istringstream parts(value);
             std::string part;
@@ -181,13 +193,19 @@ class Parser {
         }
         for (const CoupleKey& k : kCoupleKeys) {
             if (key != k.key) continue;
-            double v = 0;
-            if (!ParseNumber(value, v)) return Error(key + ": not a number");
-            if (v < k.min || v > k.max) return Error(key + ": " + RangeText(k.min, k.max));
-            couple.*k.field = v;
-            return true;
+            return SetCoupleNumber(k, key, value, couple);
         }
+        if (key == kRateKey.key) return SetCoupleNumber(kRateKey, key, value, couple);
         return Error("unknown key " + key + " in [couple]");
+    }
+
+    bool SetCoupleNumber(const CoupleKey& k, const std::string& key, const std::string& value,
+                         RedoxCouple& couple) {
+        double v = 0;
+        if (!ParseNumber(value, v)) return Error(key + ": not a number");
+        if (v < k.min || v > k.max) return Error(key + ": " + RangeText(k.min, k.max));
+        couple.*k.field = v;
+        return true;
     }
 
     bool Error(const std::string& text) {
@@ -224,6 +242,7 @@ std::string FormatCellFile(const CellConfig& cell) {
     os << "# Quorvel simulated analyzer cell\n";
     for (const NumberKey& k : kCellKeys) os << k.key << " = " << Number(cell.*k.field) << "\n";
     os << "adc_offset = " << cell.adcOffset << "\n";
+    os << "drop_sphericity = " << cell.dropSphericity << "\n";
     os << "channel_scale =";
     for (double s : cell.channelScale) os << " " << Number(s);
     os << "\n";
@@ -232,6 +251,7 @@ std::string FormatCellFile(const CellConfig& cell) {
         os << "name = " << c.name << "\n";
         os << "n = " << c.electrons << "\n";
         for (const CoupleKey& k : kCoupleKeys) os << k.key << " = " << Number(c.*k.field) << "\n";
+        if (std::isfinite(c.rateConstant)) os << "k0 = " << Number(c.rateConstant) << "\n";
     }
     return os.str();
 }

@@ -6,12 +6,14 @@
 // format ("cell file") that describes them.
 
 #include <array>
+#include <limits>
 #include <string>
 #include <vector>
 
 namespace quorvel::sim {
 
-// A reversible couple Ox + n e- <-> Red in the bulk solution.
+// A couple Ox + n e- <-> Red in the bulk solution: reversible, or with a finite standard rate
+// constant a quasi-reversible or irreversible one.
 struct RedoxCouple {
     std::string name;
     double standardPotential = 0.0;  // E°, mV against the reference electrode
@@ -20,6 +22,9 @@ struct RedoxCouple {
     double diffusionRed = 1.0e-5;    // cm²/s
     double concentrationOx = 0.0;    // bulk, mM
     double concentrationRed = 0.0;   // bulk, mM
+    // Standard heterogeneous rate constant k0, cm/s; infinite: reversible (Nernst).
+    double rateConstant = std::numeric_limits<double>::infinity();
+    double transferCoefficient = 0.5;  // alpha of the reduction
 };
 
 struct CellConfig {
@@ -30,7 +35,9 @@ struct CellConfig {
     double mercuryFlow = 2.0;     // dropping electrode, mg/s
     double dropTime = 3000.0;     // natural drop time of the dropping electrode, ms
     double cgmdeArea = 0.012;     // CGMDE drop after five 10 ms valve openings, cm²
-    double microRadius = 12.5;    // microelectrodes (hemispherical), µm
+    // 1: mercury drops (DME, CGMDE) are spheres in the diffusion solution; 0: planes.
+    int dropSphericity = 1;
+    double microRadius = 12.5;  // microelectrodes (hemispherical), µm
     std::array<double, 8> channelScale{1, 1, 1, 1, 1, 1, 1, 1};  // radius factor per channel
     double convectionLayer = 0.05;  // natural convection limits the diffusion layer, cm
 

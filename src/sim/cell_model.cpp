@@ -14,6 +14,12 @@ namespace {
 constexpr double kStep = 1.0e-3;           // s
 constexpr double kMercuryDensity = 13.53;  // g/cm³
 constexpr int kIntervals = 40;
+// Graded time steps after a potential step: kGrade / (age + 1) pieces in the millisecond at
+// age ms, at most kMaxSubsteps; changes of the change per millisecond above the threshold (mV)
+// count as a step.
+constexpr int64_t kGrade = 8;
+constexpr int64_t kMaxSubsteps = 8;
+constexpr double kStepThreshold = 2.0;
 // Drops live in their material coordinates, where a growing drop looks like a plane; this
 // depth covers the diffusion layer of drops living up to about a minute.
 constexpr double kDropDomain = 1.0;  // cm
@@ -43,14 +49,6 @@ ElectrodeKind KindForElectrodeCode(int electrodeCode) {
 
 CellModel::CellModel(const CellConfig& cell, ElectrodeKind kind, double scale)
     : cell_(cell), kind_(kind), layerPotential_(cell.zeroChargePotential) {
-    double minDiffusion = 1.0e-5;
-    for (const RedoxCouple& c : cell.couples) {
-        minDiffusion = std::min({minDiffusion, c.diffusionOx, c.diffusionRed});
-    }
-    // The first step resolves a fraction of the distance diffused in one millisecond.
-    double firstStep = 0.2 * std::sqrt(minDiffusion * kStep);
-    double radius = 0.0;
-    double length = cell.convectionLayer;
     switch (kind) {
         case ElectrodeKind::Stationary:
             area_ = cell.electrodeArea;
@@ -62,18 +60,40 @@ CellModel::CellModel(const CellConfig& cell, ElectrodeKind kind, double scale)
             flowFactor_ = std::cbrt(4.0 * std::numbers::pi) *
                           std::pow(3.0 * cell.mercuryFlow * 1.0e-3 / kMercuryDensity, 2.0 / 3.0);
             area_ = flowFactor_;
-            length = std::max(length, kDropDomain);
+            if (cell.dropSphericity != 0) dropRadius_ = std::sqrt(area_ / (4.0 * std::numbers::pi));
             break;
         case ElectrodeKind::Micro:
         case ElectrodeKind::MicroDrop:
-            radius = cell.microRadius * 1.0e-4 * scale;
-            area_ = 2.0 * std::numbers::pi * radius * radius;
-            firstStep = std::min(firstStep, radius / 20.0);
+            microRadius_ = cell.microRadius * 1.0e-4 * scale;
+            area_ = 2.0 * std::numbers::pi * microRadius_ * microRadius_;
             break;
     }
+    BuildGrid();
+}
+
+// The grid and the couples on it, for the electrode's present geometry.
+void CellModel::BuildGrid() {
+    double minDiffusion = 1.0e-5;
+    for (const RedoxCouple& c : cell_.couples) {
+        minDiffusion = std::min({minDiffusion, c.diffusionOx, c.diffusionRed});
+    }
+    // The first step resolves a fraction of the distance diffused in one millisecond.
+    double firstStep = 0.2 * std::sqrt(minDiffusion * kStep);
+    double radius = 0.0;
+    double length = cell_.convectionLayer;
+    if (kind_ == ElectrodeKind::Dropping) length = std::max(length, kDropDomain);
+    if (kind_ == ElectrodeKind::Cgmde && cell_.dropSphericity != 0) {
+        // A static drop: a whole sphere, whose per-area geometry is the hemisphere's.
+        radius = std::sqrt(area_ / (4.0 * std::numbers::pi));
+    }
+    if (microRadius_ > 0.0) {
+        radius = microRadius_;
+        firstStep = std::min(firstStep, radius / 20.0);
+    }
+    couples_.clear();
     grid_ = std::make_unique<DiffusionGrid>(radius, length, firstStep, kIntervals);
-    couples_.reserve(cell.couples.size());
-    for (const RedoxCouple& c : cell.couples) couples_.emplace_back(c, *grid_, cell.temperature);
+    couples_.reserve(cell_.couples.size());
+    for (const RedoxCouple& c : cell_.couples) couples_.emplace_back(c, *grid_, cell_.temperature);
 }
 
 bool CellModel::Renewable() const {
@@ -93,29 +113,66 @@ void CellModel::RenewDrop(double valveMs) {
     charge_ = 0.0;
     if (kind_ == ElectrodeKind::Cgmde && valveMs > 0.0) {
         // The drop's volume follows the valve's opening time; its area goes with volume^(2/3).
-        area_ = cell_.cgmdeArea * std::pow(valveMs / 50.0, 2.0 / 3.0);
+        const double area = cell_.cgmdeArea * std::pow(valveMs / 50.0, 2.0 / 3.0);
+        const bool resized = area != area_;
+        area_ = area;
+        if (resized && cell_.dropSphericity != 0) BuildGrid();  // another sphere's radius
     }
 }
 
 void CellModel::Stir() {
     for (CoupleSolver& c : couples_) c.Reset();
+    sinceStep_ = 0;  // the bulk solution meets the electrode's potential anew
 }
 
-// dτ/dt of the material coordinates over the next millisecond: (A/A_ref)² averaged.
-double CellModel::RelativeTimeStep(int64_t ageFrom) const {
+// dτ/dt of the material coordinates from age t1 to t2 (s): (A/A_ref)² averaged.
+double CellModel::RelativeTimeStep(double t1, double t2) const {
     if (kind_ != ElectrodeKind::Dropping) return 1.0;
-    const double t1 = ageFrom * kStep, t2 = (ageFrom + 1) * kStep;
-    return 3.0 / 7.0 * (Pow73(t2) - Pow73(t1)) / kStep;
+    return 3.0 / 7.0 * (Pow73(t2) - Pow73(t1)) / (t2 - t1);
+}
+
+// Pieces of the next millisecond. Right after a potential step (or a new drop) the current
+// falls as t^-1/2, where one implicit step per millisecond overestimates it by several per cent
+// within the first milliseconds; steps graded with the time since the step keep the error of
+// short pulses below a few tenths of a per cent. A ramp (the same change every millisecond)
+// is no step.
+int CellModel::Substeps(double potential) {
+    const double change = started_ ? potential - lastPotential_ : 0.0;
+    if (!started_ || std::abs(change - lastChange_) > kStepThreshold) sinceStep_ = 0;
+    started_ = true;
+    lastChange_ = change;
+    lastPotential_ = potential;
+    const int64_t age = sinceStep_++;
+    if (age >= kGrade) return 1;
+    return static_cast<int>(std::min<int64_t>(kMaxSubsteps, (kGrade + age) / (age + 1)));
 }
 
 double CellModel::Step(double potential) {
     if (kind_ == ElectrodeKind::Dropping && dropAge_ >= static_cast<int64_t>(cell_.dropTime)) {
         RenewDrop();
     }
-    const double relative = RelativeTimeStep(dropAge_);
-    double faradaic = 0.0;  // mol/s of electrons, reduction positive
-    for (CoupleSolver& c : couples_) {
-        faradaic += c.Electrons() * c.Step(potential, kStep * relative) * relative;
+    if (dropAge_ == 0) sinceStep_ = 0;  // a new drop meets fresh solution
+    const int pieces = Substeps(potential);
+    double faradaic = 0.0;  // mol/s of electrons, reduction positive, mean over the millisecond
+    if (pieces == 1) {
+        // The common millisecond, kept free of the divisions of the pieces.
+        const double t1 = static_cast<double>(dropAge_) * kStep;
+        const double relative = RelativeTimeStep(t1, t1 + kStep);
+        if (dropRadius_ > 0.0) grid_->SetDropAge(dropRadius_, t1 + 0.5 * kStep);
+        for (CoupleSolver& c : couples_) {
+            faradaic += c.Electrons() * c.Step(potential, kStep * relative) * relative;
+        }
+    } else {
+        // The same piece every millisecond keeps the columns' factorisation cached.
+        const double piece = kStep / pieces;
+        for (int k = 0; k < pieces; ++k) {
+            const double t1 = (static_cast<double>(dropAge_) + k * (1.0 / pieces)) * kStep;
+            const double relative = RelativeTimeStep(t1, t1 + piece);
+            if (dropRadius_ > 0.0) grid_->SetDropAge(dropRadius_, t1 + 0.5 * piece);
+            for (CoupleSolver& c : couples_) {
+                faradaic += c.Electrons() * c.Step(potential, piece * relative) * relative / pieces;
+            }
+        }
     }
     faradaic *= area_;
     ++dropAge_;

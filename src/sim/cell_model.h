@@ -46,18 +46,26 @@ class CellModel {
     int64_t DropAge() const { return dropAge_; }
 
   private:
-    double RelativeTimeStep(int64_t ageFrom) const;
+    double RelativeTimeStep(double t1, double t2) const;
+    int Substeps(double potential);
+    void BuildGrid();
 
     CellConfig cell_;
     ElectrodeKind kind_;
     double area_ = 0.0;        // fixed area, or the reference area of the growing drop
     double flowFactor_ = 0.0;  // drop area at an age of 1 s, cm²
+    double dropRadius_ = 0.0;  // radius of the growing drop at 1 s when it is a sphere, cm
+    double microRadius_ = 0.0;
     std::unique_ptr<DiffusionGrid> grid_;
     std::vector<CoupleSolver> couples_;
     int64_t dropAge_ = 0;    // ms
     double layerPotential_;  // potential across the double layer, mV
     double charge_ = 0.0;    // double-layer charge, C
     bool firstStep_ = true;
+    bool started_ = false;        // a potential has been applied
+    double lastPotential_ = 0.0;  // mV
+    double lastChange_ = 0.0;     // mV per ms
+    int64_t sinceStep_ = 0;       // ms since the last potential step
 };
 
 }  // namespace quorvel::sim

@@ -24,7 +24,11 @@ double ExpansionFactor(double length, double firstStep, int intervals) {
 }  // namespace
 
 DiffusionGrid::DiffusionGrid(double radius, double length, double firstStep, int intervals)
-    : intervals_(std::max(intervals, 2)), volume_(intervals_), conductance_(intervals_) {
+    : intervals_(std::max(intervals, 2)),
+      volume_(intervals_),
+      conductance_(intervals_),
+      planeConductance_(intervals_),
+      face_(intervals_) {
     const double g = ExpansionFactor(length, firstStep, intervals_);
     std::vector<double> x(intervals_ + 1, 0.0), h(intervals_);
     for (int i = 0; i < intervals_; ++i) {
@@ -47,7 +51,18 @@ DiffusionGrid::DiffusionGrid(double radius, double length, double firstStep, int
         const double from = i == 0 ? 0.0 : x[i] - 0.5 * h[i - 1];
         volume_[i] = shell(from, x[i] + 0.5 * h[i]);
         conductance_[i] = face(x[i] + 0.5 * h[i]) / h[i];
+        planeConductance_[i] = 1.0 / h[i];
+        face_[i] = x[i] + 0.5 * h[i];
     }
+}
+
+void DiffusionGrid::SetDropAge(double referenceRadius, double ageSeconds) {
+    // r³ = r0³ + 3 R² x for the material coordinate x, so (r/r0)³ = 1 + 3x / (R t).
+    const double scale = 3.0 / (referenceRadius * ageSeconds);
+    for (int i = 0; i < intervals_; ++i) {
+        conductance_[i] = planeConductance_[i] * std::pow(1.0 + scale * face_[i], 4.0 / 3.0);
+    }
+    ++version_;
 }
 
 SpeciesColumn::SpeciesColumn(const DiffusionGrid& grid, double diffusion, double bulk)
@@ -80,10 +95,11 @@ void SpeciesColumn::Factor(double dt) {
     e0_ = diffusion_ * grid_.Conductance(0);
     den0_ = w0_ + e0_ * (1.0 - p_[1]);
     factoredDt_ = dt;
+    factoredVersion_ = grid_.Version();
 }
 
 void SpeciesColumn::Eliminate(double dt, double& a, double& b) {
-    if (dt != factoredDt_) Factor(dt);
+    if (dt != factoredDt_ || grid_.Version() != factoredVersion_) Factor(dt);
     const int m = grid_.Intervals();
     q_[m] = bulk_;
     for (int i = m - 1; i >= 1; --i) q_[i] = w_[i] * c_[i] + e_[i] * q_[i + 1];
@@ -102,6 +118,9 @@ CoupleSolver::CoupleSolver(const RedoxCouple& couple, const DiffusionGrid& grid,
     : standardPotential_(couple.standardPotential),
       electrons_(couple.electrons),
       nfOverRt_(couple.electrons * kFaraday / (kGas * (temperatureC + 273.15)) * 1.0e-3),
+      reversible_(!std::isfinite(couple.rateConstant)),
+      logRate_(reversible_ ? 0.0 : std::log(couple.rateConstant)),
+      alpha_(couple.transferCoefficient),
       ox_(grid, couple.diffusionOx, couple.concentrationOx * 1.0e-6),
       red_(grid, couple.diffusionRed, couple.concentrationRed * 1.0e-6),
       equalDiffusion_(couple.diffusionOx == couple.diffusionRed),
@@ -116,7 +135,7 @@ double CoupleSolver::Step(double potential, double dt) {
     const double logTheta = std::clamp(nfOverRt_ * (potential - standardPotential_), -700.0, 700.0);
     double aOx = 0, bOx = 0, aRed = 0, bRed = 0;
     ox_.Eliminate(dt, aOx, bOx);
-    if (equalDiffusion_) {
+    if (reversible_ && equalDiffusion_) {
         // With equal coefficients cOx + cRed stays at its bulk value everywhere, so the surface
         // value of Ox follows from the potential alone and Red needs no column of its own.
         const double surface = total_ / (1.0 + std::exp(-logTheta));
@@ -124,18 +143,36 @@ double CoupleSolver::Step(double potential, double dt) {
         return (aOx - surface) / bOx;
     }
     red_.Eliminate(dt, aRed, bRed);
-    // Nernst: cOx(0) = theta cRed(0); written so that theta never overflows.
-    double flux;
-    if (logTheta > 0.0) {
-        const double inv = std::exp(-logTheta);
-        flux = (aOx * inv - aRed) / (bOx * inv + bRed);
-    } else {
-        const double theta = std::exp(logTheta);
-        flux = (aOx - theta * aRed) / (bOx + theta * bRed);
-    }
+    const double flux = reversible_ ? NernstFlux(logTheta, aOx, bOx, aRed, bRed)
+                                    : KineticFlux(logTheta, aOx, bOx, aRed, bRed);
     ox_.BackSubstitute(std::max(0.0, aOx - bOx * flux));
     red_.BackSubstitute(std::max(0.0, aRed + bRed * flux));
     return flux;
+}
+
+// Nernst: cOx(0) = theta cRed(0) with the columns' c0 = a -/+ b J; written so that theta never
+// overflows.
+double CoupleSolver::NernstFlux(double logTheta, double aOx, double bOx, double aRed, double bRed) {
+    if (logTheta > 0.0) {
+        const double inv = std::exp(-logTheta);
+        return (aOx * inv - aRed) / (bOx * inv + bRed);
+    }
+    const double theta = std::exp(logTheta);
+    return (aOx - theta * aRed) / (bOx + theta * bRed);
+}
+
+// Butler-Volmer: J = kf cOx(0) - kb cRed(0) with kf = k0 exp(-a f eta), kb = k0 exp((1-a) f eta),
+// solved together with the columns' c0 = a - b J. Numerator and denominator are divided by the
+// larger rate so that neither exponential overflows far from E°.
+double CoupleSolver::KineticFlux(double logTheta, double aOx, double bOx, double aRed,
+                                 double bRed) const {
+    const double logForward = logRate_ - alpha_ * logTheta;
+    const double logBackward = logRate_ + (1.0 - alpha_) * logTheta;
+    const double logLarger = std::max(logForward, logBackward);
+    const double forward = std::exp(logForward - logLarger);
+    const double backward = std::exp(logBackward - logLarger);
+    const double one = std::exp(std::clamp(-logLarger, -700.0, 700.0));
+    return (forward * aOx - backward * aRed) / (one + forward * bOx + backward * bRed);
 }
 
 }  // namespace quorvel::sim

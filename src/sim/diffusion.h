@@ -18,7 +18,8 @@ inline constexpr double kGas = 8.314462618;      // J/(mol K)
 // Finite-volume geometry: nodes 0..M, node 0 on the surface, node M the bulk boundary.
 class DiffusionGrid {
   public:
-    // length and firstStep in cm; radius in cm for a hemisphere (0 for a plane).
+    // length and firstStep in cm; radius in cm for a hemisphere or a static sphere (0 for a
+    // plane: the per-area geometry of both is the same).
     DiffusionGrid(double radius, double length, double firstStep, int intervals);
 
     int Intervals() const { return intervals_; }
@@ -26,11 +27,22 @@ class DiffusionGrid {
     double Volume(int i) const { return volume_[i]; }
     // Face area between nodes i and i+1 divided by their distance (per unit surface area), 1/cm.
     double Conductance(int i) const { return conductance_[i]; }
+    // Changes whenever the conductances do, so that factored columns know to factor again.
+    int Version() const { return version_; }
+
+    // A plane grid read as the material coordinate of a growing mercury drop (the volume of
+    // solution between the drop and a point, per reference area): a face's area grows as
+    // (r/r0)^4 against the plane's when the drop of radius r0 = referenceRadius * t^(1/3) has
+    // the age t. The time scaling of the expanding plane stays with the caller.
+    void SetDropAge(double referenceRadius, double ageSeconds);
 
   private:
     int intervals_;
+    int version_ = 0;
     std::vector<double> volume_;
     std::vector<double> conductance_;
+    std::vector<double> planeConductance_;
+    std::vector<double> face_;  // distance of face i from the surface, cm
 };
 
 // One species on the grid with its implicit step factors, cached for the last time step.
@@ -55,10 +67,12 @@ class SpeciesColumn {
     std::vector<double> c_;
     std::vector<double> p_, w_, e_, q_;
     double factoredDt_ = -1.0;
+    int factoredVersion_ = -1;
     double w0_ = 0.0, e0_ = 0.0, den0_ = 1.0;
 };
 
-// A reversible couple whose surface obeys Nernst's equation at the applied potential.
+// A couple whose surface follows Butler-Volmer kinetics with its k0 and alpha, or Nernst's
+// equation when it is reversible (no finite k0).
 class CoupleSolver {
   public:
     CoupleSolver(const RedoxCouple& couple, const DiffusionGrid& grid, double temperatureC);
@@ -69,9 +83,15 @@ class CoupleSolver {
     int Electrons() const { return electrons_; }
 
   private:
+    static double NernstFlux(double logTheta, double aOx, double bOx, double aRed, double bRed);
+    double KineticFlux(double logTheta, double aOx, double bOx, double aRed, double bRed) const;
+
     double standardPotential_;
     int electrons_;
     double nfOverRt_;  // 1/mV
+    bool reversible_;
+    double logRate_;  // ln k0, k0 in cm/s
+    double alpha_;
     SpeciesColumn ox_;
     SpeciesColumn red_;
     bool equalDiffusion_;

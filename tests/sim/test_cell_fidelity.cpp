@@ -7,21 +7,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <string>
 
 #include "sim/diffusion.h"
+#include "sim/theory.h"
 #include "sim_harness.h"
 
 namespace quorvel::sim {
 namespace {
 
-constexpr double kF = kFaraday;
-constexpr double kRT = kGas * 298.15;
-constexpr double kArea = 0.01;              // cm²
-constexpr double kD = 1.0e-5;               // cm²/s
-constexpr double kConc = 1.0;               // mM
-constexpr double kConcSI = kConc * 1.0e-6;  // mol/cm³
+constexpr double kArea = 0.01;  // cm²
+constexpr double kD = 1.0e-5;   // cm²/s
+constexpr double kConc = 1.0;   // mM
 
 // One reversible couple, Ox only in the bulk, E° = 0 mV, n = 1, nothing else.
 CellConfig OneCouple(double e0 = 0.0) {
@@ -32,51 +31,25 @@ CellConfig OneCouple(double e0 = 0.0) {
     return cell;
 }
 
-struct Peak {
-    int index = -1;
-    double potential = 0.0;  // vertex of a parabola fitted to the points near the extreme
-    double current = 0.0;
-};
+using theory::FindPeak;
+using theory::Peak;
 
-// The extreme of the currents (minimum for sign < 0). Its potential comes from a least-squares
-// parabola over the points within `window` mV, which is finer than the points and than the
-// ADC's steps on a flat peak.
-Peak FindPeak(const Curve& c, double sign, double window = 0.0) {
-    Peak p;
-    for (int i = 0; i < c.GetCount(); ++i) {
-        if (p.index < 0 || sign * c.GetCurrent(i) > sign * p.current) {
-            p.index = i;
-            p.current = c.GetCurrent(i);
-        }
-    }
-    const double e0 = c.GetPotential(p.index);
-    p.potential = e0;
-    double s[5] = {}, t[3] = {};  // sums of x^k and of y x^k
-    for (int i = 0; i < c.GetCount(); ++i) {
-        const double x = c.GetPotential(i) - e0;
-        if (std::abs(x) > window) continue;
-        const double y = c.GetCurrent(i);
-        for (int k = 0; k < 5; ++k) s[k] += std::pow(x, k);
-        for (int k = 0; k < 3; ++k) t[k] += y * std::pow(x, k);
-    }
-    if (s[0] < 3) return p;
-    // Normal equations of y = a + b x + c x², solved by Cramer's rule.
-    const auto det3 = [](double a, double b, double c, double d, double e, double f, double g,
-                         double h, double i) {
-        return a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
-    };
-    const double d = det3(s[0], s[1], s[2], s[1], s[2], s[3], s[2], s[3], s[4]);
-    const double b = det3(s[0], t[0], s[2], s[1], t[1], s[3], s[2], t[2], s[4]) / d;
-    const double cc = det3(s[0], s[1], t[0], s[1], s[2], t[1], s[2], s[3], t[2]) / d;
-    if (cc != 0.0) p.potential = e0 - b / (2.0 * cc);
-    return p;
+// The single species of OneCouple() as the closed-form expressions take it.
+theory::Species Ox() {
+    return {1, kArea, kConc, kD, 25.0};
 }
 
-// Mean of t^-1/2 over the sampling window [t1, t2] (ms after the potential step), in s^-1/2.
-double MeanInverseRoot(double t1, double t2) {
-    t1 *= 1e-3;
-    t2 *= 1e-3;
-    return 2.0 * (std::sqrt(t2) - std::sqrt(t1)) / (t2 - t1);
+std::string Text(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+
+// Prints a measured deviation so that a run of the tests documents the fidelity.
+double Deviation(const std::string& what, double measured, double theory) {
+    const double d = measured / theory - 1.0;
+    std::printf("  %-44s %+.2f %%\n", what.c_str(), 100.0 * d);
+    return d;
 }
 
 CurveParams LinearSweep(int rateIndex, int from, int to, int sweepMode, int range = 5) {
@@ -122,9 +95,10 @@ TEST(CellFidelity, LinearSweepPeakFollowsRandlesSevcik) {
         ASSERT_TRUE(m.ended);
         ASSERT_EQ(m.curves.size(), 1u);
         const Peak p = FindPeak(m.curves[0], -1.0, 5.0);
-        const double theory =
-            0.4463 * kF * kArea * kConcSI * std::sqrt(kF * c.rate * kD / kRT) * 1e6;
-        EXPECT_NEAR(-p.current / theory, 1.0, 0.03);
+        EXPECT_NEAR(Deviation("LSV peak, Randles-Sevcik, " + std::to_string(c.rateIndex),
+                              -p.current, theory::ReversibleSweepPeak(Ox(), c.rate)),
+                    0.0, 0.01);
+        std::printf("  %-44s %.2f mV\n", "LSV peak potential", p.potential);
         // A reversible peak lies 28.5/n mV beyond E½ (here E½ = E°).
         EXPECT_NEAR(p.potential, -28.5, 2.0);
     }
@@ -140,6 +114,8 @@ TEST(CellFidelity, CyclicSweepPeakSeparationOfOneElectron) {
         const Peak cathodic = FindPeak(m.curves[0], -1.0, 5.0);
         const Peak anodic = FindPeak(m.curves[1], +1.0, 5.0);
         const double separation = anodic.potential - cathodic.potential;
+        std::printf("  %-44s %.2f mV\n", ("CV separation, " + std::to_string(rateIndex)).c_str(),
+                    separation);
         EXPECT_GE(separation, 57.0);
         EXPECT_LE(separation, 62.0);
         EXPECT_GT(anodic.current, 0.0);
@@ -155,11 +131,10 @@ TEST(CellFidelity, DifferentialPulsePeakFollowsParryOsteryoung) {
         ASSERT_TRUE(m.ended);
         ASSERT_EQ(m.curves.size(), 1u);
         const Peak p = FindPeak(m.curves[0], -1.0, 3.0);
-        const double sigma = std::exp(kF * std::abs(amplitude) * 1e-3 / (2.0 * kRT));
         // Sampled over [tw, tw + tp] = [20, 40] ms after the pulse began.
-        const double theory = kF * kArea * kConcSI * std::sqrt(kD / std::numbers::pi) *
-                              MeanInverseRoot(20, 40) * (sigma - 1.0) / (sigma + 1.0) * 1e6;
-        EXPECT_NEAR(-p.current / theory, 1.0, 0.05);
+        EXPECT_NEAR(Deviation("DP peak, Parry-Osteryoung, dE " + std::to_string(amplitude),
+                              -p.current, theory::DifferentialPulsePeak(Ox(), amplitude, 20, 40)),
+                    0.0, 0.01);
         // The point's potential is its base potential: the peak lies at E½ - dE/2.
         EXPECT_NEAR(p.potential, -amplitude / 2.0, 2.0);
     }
@@ -187,9 +162,11 @@ TEST(CellFidelity, NormalPulsePlateauFollowsCottrell) {
             ++n;
         }
         plateau /= n;
-        const double theory = kF * kArea * kConcSI * std::sqrt(kD / std::numbers::pi) *
-                              MeanInverseRoot(c.waitTime, c.waitTime + c.pulseTime) * 1e6;
-        EXPECT_NEAR(-plateau / theory, 1.0, 0.03);
+        const double theory = theory::CottrellMean(Ox(), c.waitTime, c.waitTime + c.pulseTime);
+        EXPECT_NEAR(Deviation("NP plateau, Cottrell, tp " + std::to_string(c.pulseTime) + " tw " +
+                                  std::to_string(c.waitTime),
+                              -plateau, theory),
+                    0.0, 0.01);
         // At the base potential nothing reacts: the first points show no current.
         EXPECT_LT(std::abs(curve.GetCurrent(0)), 0.01 * theory);
     }
@@ -216,29 +193,59 @@ TEST(CellFidelity, DoubleLayerChargesWithTheSweep) {
 }
 
 // The growing drop: sampled DC polarography with one drop per point, sampled during the last
-// 20 ms of each 2 s drop.
-TEST(CellFidelity, DroppingElectrodeFollowsIlkovic) {
+// 20 ms of each drop, against Ilkovič's expanding plane, or with the drop a sphere against
+// Koutecký's series (the drop's curvature adds about 10 % at these drop times).
+TEST(CellFidelity, DroppingElectrodeFollowsIlkovicAndKoutecky) {
+    struct Case {
+        int dropTime;  // ms
+        bool sphere;
+    };
+    for (const Case c : {Case{2000, false}, Case{1000, true}, Case{4000, true}}) {
+        SCOPED_TRACE("drop " + std::to_string(c.dropTime) + " ms, sphere " +
+                     std::to_string(c.sphere));
+        CellConfig cell = OneCouple();
+        cell.dropTime = 10000.0;  // the analyzer knocks every drop first
+        cell.dropSphericity = c.sphere ? 1 : 0;
+        CurveParams set = PulseSweep(technique::Staircase, sampling::Single, -200, -300, 10, 0);
+        set[slot::Electrode] = electrode::Dme;
+        set[slot::DelayTime] = c.dropTime;
+        const auto m = testing::Measure(set, family::Pulse, cell);
+        ASSERT_TRUE(m.ended);
+        const Curve& p = m.curves.at(0);
+        ASSERT_EQ(p.GetCount(), 10);
+        const double theory =
+            theory::IlkovicMean(Ox(), cell.mercuryFlow, c.dropTime - 20, c.dropTime, c.sphere);
+        const double mean = theory::MeanCurrentBetween(p, -200, -300);
+        EXPECT_NEAR(Deviation(std::string(c.sphere ? "DME, Koutecky" : "DME, Ilkovic plane") +
+                                  ", drop " + std::to_string(c.dropTime) + " ms",
+                              -mean, theory),
+                    0.0, 0.01);
+        // Every drop is new: the points repeat one another.
+        for (int i = 0; i < p.GetCount(); ++i) EXPECT_NEAR(p.GetCurrent(i), mean, 1e-3 * -mean);
+    }
+}
+
+// The static drop of a CGMDE is a sphere: after the step the current approaches the steady
+// 4πrnFDC of a whole sphere rather than falling as Cottrell's plane.
+TEST(CellFidelity, StaticDropFollowsSphericalDiffusion) {
     CellConfig cell = OneCouple();
-    cell.dropTime = 10000.0;  // the analyzer knocks every drop first
-    CurveParams set = PulseSweep(technique::Staircase, sampling::Single, -200, -300, 10, 0);
-    set[slot::Electrode] = electrode::Dme;
-    set[slot::DelayTime] = 2000;
+    CurveParams set = PulseSweep(technique::Staircase, sampling::Single, -300, -300, 0, 0);
+    set[slot::Electrode] = electrode::Cgmde;
+    set[slot::PointCount] = 5;
+    set[slot::DelayTime] = 1000;
     const auto m = testing::Measure(set, family::Pulse, cell);
     ASSERT_TRUE(m.ended);
-    const Curve& p = m.curves.at(0);
-    ASSERT_EQ(p.GetCount(), 10);
-    // The expanding plane: i(t) = nFAC sqrt(7D / 3πt), A = (4π)^1/3 (3mt/ρ)^2/3, i ∝ t^1/6.
-    const double flow = cell.mercuryFlow * 1e-3;  // g/s
-    const double k = std::cbrt(4.0 * std::numbers::pi) * std::pow(3.0 * flow / 13.53, 2.0 / 3.0);
-    double ilkovic = 0.0;
-    for (int ms = 1981; ms <= 2000; ++ms) {
-        const double t = (ms - 0.5) * 1e-3;
-        ilkovic += kF * k * std::pow(t, 2.0 / 3.0) * kConcSI *
-                   std::sqrt(7.0 * kD / (3.0 * std::numbers::pi * t)) * 1e6 / 20.0;
-    }
-    for (int i = 0; i < p.GetCount(); ++i) {
+    const Curve& c = m.curves.at(0);
+    ASSERT_EQ(c.GetCount(), 5);
+    theory::Species s = Ox();
+    s.area = cell.cgmdeArea;
+    const double radius = std::sqrt(cell.cgmdeArea / (4.0 * std::numbers::pi));
+    for (int i = 0; i < c.GetCount(); ++i) {
         SCOPED_TRACE("point " + std::to_string(i));
-        EXPECT_NEAR(-p.GetCurrent(i) / ilkovic, 1.0, 0.03);
+        const double end = 1000.0 * (i + 1);
+        EXPECT_NEAR(Deviation("static drop, sphere, " + std::to_string(i + 1) + " s",
+                              -c.GetCurrent(i), theory::StaticSphereMean(s, radius, end - 20, end)),
+                    0.0, 0.01);
     }
 }
 
@@ -256,13 +263,82 @@ TEST(CellFidelity, MicroelectrodeFollowsSphericalDiffusion) {
     const Curve& c = m.curves.at(0);
     ASSERT_EQ(c.GetCount(), 10);
     const double r = cell.microRadius * 1e-4;
-    const double scale = 2.0 * std::numbers::pi * r * r * kF * kD * kConcSI * 1e6;
     for (int i = 0; i < c.GetCount(); ++i) {
         SCOPED_TRACE("point " + std::to_string(i));
         const double end = 1000.0 * (i + 1);  // the window is the last 20 ms of each second
-        const double theory =
-            scale * (1.0 / r + MeanInverseRoot(end - 20, end) / std::sqrt(std::numbers::pi * kD));
-        EXPECT_NEAR(-c.GetCurrent(i) / theory, 1.0, 0.03);
+        theory::Species s = Ox();
+        s.area = 2.0 * std::numbers::pi * r * r;
+        EXPECT_NEAR(Deviation("microelectrode step, " + std::to_string(i + 1) + " s",
+                              -c.GetCurrent(i), theory::StaticSphereMean(s, r, end - 20, end)),
+                    0.0, 0.01);
+    }
+}
+
+// Quasi-reversible couples: the cyclic peak separation against Nicholson's ΔEp(ψ) at 100 mV/s,
+// k0 chosen for each ψ of his table. His table holds for a switch 112.5 mV beyond E½ (the
+// separation grows by a few mV when the sweep goes much further).
+TEST(CellFidelity, CyclicPeakSeparationFollowsNicholson) {
+    for (const double psi : {20.0, 7.0, 4.0, 2.0, 1.0, 0.5, 0.25, 0.1}) {
+        SCOPED_TRACE("psi " + Text(psi));
+        CellConfig cell = OneCouple();
+        const double rate = 0.1;
+        cell.couples[0].rateConstant = psi / theory::NicholsonPsi(Ox(), 1.0, rate);
+        const auto m =
+            testing::Measure(LinearSweep(7, 400, -113, sweep::Cyclic, 5), family::Linear, cell);
+        ASSERT_TRUE(m.ended);
+        ASSERT_EQ(m.curves.size(), 2u);
+        const Peak cathodic = FindPeak(m.curves[0], -1.0, 5.0);
+        const Peak anodic = FindPeak(m.curves[1], +1.0, 5.0);
+        EXPECT_NEAR(
+            Deviation("CV separation, Nicholson, psi " + Text(psi),
+                      anodic.potential - cathodic.potential, theory::NicholsonSeparation(psi, 1)),
+            0.0, 0.02);
+    }
+}
+
+// The reversible couple is the limit of fast kinetics: with a large k0, and with unequal
+// diffusion coefficients (each species on its own column), the cyclic sweep is the same.
+TEST(CellFidelity, FastKineticsIsTheReversibleCouple) {
+    for (const double dRed : {1.0e-5, 4.0e-6}) {
+        SCOPED_TRACE("d_red " + Text(dRed));
+        CellConfig reversible = OneCouple();
+        reversible.couples[0].diffusionRed = dRed;
+        CellConfig fast = reversible;
+        fast.couples[0].rateConstant = 1e3;
+        const CurveParams set = LinearSweep(7, 300, -300, sweep::Cyclic, 5);
+        const auto a = testing::Measure(set, family::Linear, reversible);
+        const auto b = testing::Measure(set, family::Linear, fast);
+        ASSERT_EQ(a.curves.size(), 2u);
+        ASSERT_EQ(b.curves.size(), 2u);
+        for (int k = 0; k < 2; ++k) {
+            const Peak pa = FindPeak(a.curves[k], k == 0 ? -1.0 : 1.0, 5.0);
+            const Peak pb = FindPeak(b.curves[k], k == 0 ? -1.0 : 1.0, 5.0);
+            EXPECT_NEAR(pb.current / pa.current, 1.0, 2e-3);
+            EXPECT_NEAR(pb.potential, pa.potential, 0.3);
+        }
+    }
+}
+
+// A totally irreversible reduction: the linear-sweep peak 0.4958 nFAC sqrt(αnFDv/RT) and its
+// potential, for two transfer coefficients.
+TEST(CellFidelity, IrreversibleSweepPeak) {
+    for (const double alpha : {0.5, 0.3}) {
+        SCOPED_TRACE("alpha " + Text(alpha));
+        CellConfig cell = OneCouple();
+        const double k0 = 1e-5, rate = 0.1;
+        cell.couples[0].rateConstant = k0;
+        cell.couples[0].transferCoefficient = alpha;
+        const auto m =
+            testing::Measure(LinearSweep(7, 0, -1000, sweep::Single, 5), family::Linear, cell);
+        ASSERT_TRUE(m.ended);
+        const Peak p = FindPeak(m.curves.at(0), -1.0, 10.0);
+        EXPECT_NEAR(Deviation("irreversible LSV peak, alpha " + Text(alpha), -p.current,
+                              theory::IrreversibleSweepPeak(Ox(), alpha, rate)),
+                    0.0, 0.02);
+        const double potential = theory::IrreversiblePeakPotential(Ox(), 0.0, alpha, k0, rate);
+        std::printf("  %-44s %+.2f mV\n", "irreversible LSV peak potential",
+                    p.potential - potential);
+        EXPECT_NEAR(p.potential, potential, 3.0);
     }
 }
 

@@ -20,6 +20,9 @@ TEST(CellFile, WrittenCellReadsBackTheSame) {
     cell.channelScale[3] = 1.25;
     cell.adcOffset = 40;
     cell.couples[1].diffusionRed = 3.5e-6;
+    cell.couples[1].rateConstant = 2.5e-3;
+    cell.couples[1].transferCoefficient = 0.35;
+    cell.dropSphericity = 0;
     const CellFileResult r = ParseCellFile(FormatCellFile(cell));
     ASSERT_TRUE(r.ok) << r.errorLine << ": " << r.error;
     EXPECT_EQ(FormatCellFile(r.cell), FormatCellFile(cell));
@@ -28,6 +31,12 @@ TEST(CellFile, WrittenCellReadsBackTheSame) {
     EXPECT_EQ(r.cell.couples[1].diffusionRed, 3.5e-6);
     EXPECT_EQ(r.cell.channelScale[3], 1.25);
     EXPECT_EQ(r.cell.adcOffset, 40);
+    // A couple without k0 stays reversible; one with it keeps its kinetics.
+    EXPECT_FALSE(std::isfinite(r.cell.couples[0].rateConstant));
+    EXPECT_EQ(FormatCellFile(r.cell).find("k0 = "), FormatCellFile(r.cell).rfind("k0 = "));
+    EXPECT_EQ(r.cell.couples[1].rateConstant, 2.5e-3);
+    EXPECT_EQ(r.cell.couples[1].transferCoefficient, 0.35);
+    EXPECT_EQ(r.cell.dropSphericity, 0);
 }
 
 TEST(CellFile, SmallFileWithCommentsAndDefaults) {
@@ -39,7 +48,8 @@ TEST(CellFile, SmallFileWithCommentsAndDefaults) {
         "  name = Pb\n"
         "  e0 = -400\n"
         "  n = 2\n"
-        "  c_ox = +0.1\n");
+        "  c_ox = +0.1\n"
+        "  k0 = 1e-3\n");
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.cell.electrodeArea, 0.02);
     EXPECT_EQ(r.cell.noise, 0.0);  // keys not given keep CellConfig's values
@@ -49,6 +59,9 @@ TEST(CellFile, SmallFileWithCommentsAndDefaults) {
     EXPECT_EQ(r.cell.couples[0].electrons, 2);
     EXPECT_EQ(r.cell.couples[0].concentrationOx, 0.1);
     EXPECT_EQ(r.cell.couples[0].diffusionOx, 1.0e-5);
+    EXPECT_EQ(r.cell.couples[0].rateConstant, 1e-3);
+    EXPECT_EQ(r.cell.couples[0].transferCoefficient, 0.5);
+    EXPECT_EQ(r.cell.dropSphericity, 1);  // mercury drops are spheres unless asked otherwise
 }
 
 TEST(CellFile, ErrorsNameTheirLine) {
@@ -71,6 +84,9 @@ TEST(CellFile, ErrorsNameTheirLine) {
         {"noise 0.1\n", 1, "expected key = value"},
         {"noise =\n", 1, "missing value"},
         {"channel_scale = 1 1 1 1 1 1 1 1 1\n", 1, "at most 8"},
+        {"drop_sphericity = 2\n", 1, "drop_sphericity: 0 (plane) or 1 (sphere)"},
+        {"[couple]\nk0 = 0\n", 2, "k0: value must lie in"},
+        {"[couple]\nalpha = 1\n", 2, "alpha: value must lie in"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

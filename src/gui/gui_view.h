@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <functional>
+#include <map>
 
 #include "document/view.h"
 
@@ -37,6 +38,12 @@ class GuiView : public QObject, public View {
     void ShowPrompt(const std::string& text) override;
     void MarkersChanged(bool reset) override;
     void FitGraph() override;
+    void MarkerTrackingChanged() override;
+    void MarkerTaskCompleted(int task) override;
+
+    // What opens when a marker task is complete (its dialog); it runs once the click that
+    // completed the task has been handled, so no dialog opens inside a mouse event.
+    void SetTaskHandler(int task, std::function<void()> handler);
 
     bool RepaintPending() const { return repaintPending_; }
 
@@ -52,6 +59,7 @@ class GuiView : public QObject, public View {
     CQvVideoParam& panel_;
     QTimer* repaintTimer_;
     bool repaintPending_ = false;
+    std::map<int, std::function<void()>> taskHandlers_;
 };
 
 }  // namespace quorvel

@@ -21,6 +21,7 @@
 #include "core/curve_params.h"
 #include "core/formatting.h"
 #include "document/cquorvel_doc.h"
+#include "document/marker_texts.h"
 #include "gui/graph_control.h"
 #include "gui/marker_modes.h"
 #include "gui/mouse_tool_slider.h"
@@ -254,6 +255,12 @@ void MesForm::MarkersChanged(bool reset) {
     cursors_->Show(*markers_, doc_.Store(), reset);
 }
 
+void MesForm::MarkerTrackingChanged() {
+    if (!markers_) return;
+    cursors_->ShowTracking(*markers_, doc_.Store());
+    graph_->Repaint();
+}
+
 void MesForm::RefreshOverlay(int mode) {
     graph_->RemovePlot(kActiveOverlay);
     GraphPlot* overlay = graph_->AddPlot();
@@ -337,11 +344,9 @@ void MesForm::ShowProgress(int curveIndex, int pointIndex) {
             samples = curve->AccumCount(pointIndex);
         }
         const int k = divisor > 0 ? samples / divisor : 0;
-        SetReadout(readoutNr_, " Nr = " + std::to_string(pointIndex) + "\r\n " + "Uśrednianie : " +
-                                   " = " + std::to_string(k) + "/" + std::to_string(averaging));
+        SetReadout(readoutNr_, AveragingReadoutText(pointIndex, k, averaging));
     } else {
-        SetReadout(readoutNr_,
-                   " PNr = " + std::to_string(pointIndex) + " KNr = " + std::to_string(curveIndex));
+        SetReadout(readoutNr_, PointReadoutText(pointIndex, curveIndex));
     }
 }
 
@@ -512,7 +517,8 @@ void MesForm::OnMouseDown(int button, int, double x, double y) {
 }
 
 void MesForm::OnMouseMove(int, int, double x, double y) {
-    if (doc_.Store().Count() > 0 && !MeasurementRunning()) markers_->MouseMove(x, y);
+    if (doc_.Store().Count() > 0 && !MeasurementRunning())
+        markers_->MouseMove(cursors_->TrackHit(doc_.Store(), x, y));
 }
 
 void MesForm::OnKeyDown(int key) {

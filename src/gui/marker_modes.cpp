@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/marker_modes.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/curve_store.h"
@@ -127,8 +128,19 @@ void MarkerCursors::ShowTracking(const MarkerModes& modes, const CurveStore& sto
     if (!base.shown || !base.hasData || !std::isfinite(base.slope) ||
         !std::isfinite(base.intercept))
         return;
-    const double xa = graph_.AxisMin(graph::AxisX) + 1.0;
-    const double xb = graph_.AxisMax(graph::AxisX) - 1.0;
+    double xa = graph_.AxisMin(graph::AxisX) + 1.0;
+    double xb = graph_.AxisMax(graph::AxisX) - 1.0;
+    // The axes scale themselves to what is drawn in this mode; a line cut to the visible
+    // currents keeps them on the curves instead of growing with every steeper line.
+    if (base.slope != 0.0) {
+        const double yMin = graph_.AxisMin(graph::AxisY);
+        const double yMax = graph_.AxisMax(graph::AxisY);
+        const double x1 = (yMin - base.intercept) / base.slope;
+        const double x2 = (yMax - base.intercept) / base.slope;
+        xa = std::max(xa, std::min(x1, x2));
+        xb = std::min(xb, std::max(x1, x2));
+    }
+    if (!(xa < xb)) return;
     line->AppendXY(xb, base.slope * xb + base.intercept);
     line->AppendXY(xa, base.slope * xa + base.intercept);
 }

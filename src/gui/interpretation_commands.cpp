@@ -16,7 +16,7 @@ void EditInterpretationSettings(QWidget* parent, CQuorvelDoc& doc) {
     doc.RefreshViews();
 }
 
-void RemoveSpikes(QWidget* parent, CQuorvelDoc& doc) {
+void RemoveSpikesCommand(QWidget* parent, CQuorvelDoc& doc) {
     if (!doc.CanOpenSpikeRemoval()) return;
     SpikeRemovalDialog dialog(doc, parent);
     dialog.exec();

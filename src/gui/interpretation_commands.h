@@ -15,7 +15,7 @@ class MarkerModes;
 // "Ustawienia": dialog "USTAWIENIA" with the document's interpretation settings.
 void EditInterpretationSettings(QWidget* parent, CQuorvelDoc& doc);
 // "Usuwanie zaburzeń impulsowych": the dialog, then the removal on the active curve(s).
-void RemoveSpikes(QWidget* parent, CQuorvelDoc& doc);
+void RemoveSpikesCommand(QWidget* parent, CQuorvelDoc& doc);
 
 // "Generacja tła", "Przesuwanie", "Współrzędne względne", "Analiza statystyczna piku/fali".
 void StartBackgroundGeneration(CQuorvelDoc& doc, MarkerModes& modes);

@@ -173,7 +173,7 @@ void MainWindow::BuildMenus() {
                            [self, &doc] { EditInterpretationSettings(self, doc); }));
     interp->addAction(Make(cmd::Smoothing, "Wygładzanie", [&doc] { doc.Smooth(); }));
     interp->addAction(Make(cmd::SpikeRemoval, "Usuwanie zaburzeń impulsowych",
-                           [self, &doc] { RemoveSpikes(self, doc); }));
+                           [self, &doc] { RemoveSpikesCommand(self, doc); }));
     interp->addAction(Make(cmd::Averaging, "Uśrednianie", [&doc] { doc.Average(); }));
     interp->addAction(Make(cmd::RelativeCoordinates, "Współrzędne względne",
                            [this, &doc] { StartRelativeHeight(doc, form_->Markers()); }));

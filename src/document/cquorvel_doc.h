@@ -238,6 +238,15 @@ class CQuorvelDoc {
     // Peak or wave height (µA) by the calibration's curve shape.
     double CurveHeight(const Curve& curve, int from, int to) const;
 
+    // --- marker tasks on the active curve (doc_marker_tasks.cpp) ---
+    // "Przesuwanie", "Współrzędne względne": true when the marker mode may start (a single
+    // active curve), else shows "Brak krzywej / krzywych aktywnych".
+    bool CanShiftCurve();
+    bool CanShowRelativeHeight();
+    // A click of the shift mode: adds dy (µA) to every current of the current curve, which is
+    // replotted at once; one undo step per click.
+    void ShiftActiveCurve(double dy);
+
   private:
     Operator& op_;
     View nullView_;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "document/marker_modes.h"
 
+#include <limits>
 #include <utility>
 
 #include "core/formatting.h"
@@ -54,6 +55,11 @@ void MarkerModes::ResetModes() {
     task_ = marker::TaskNone;
     sliderEnabled_ = true;
     for (MarkerPoint& m : markers_) m = MarkerPoint{};
+    // A base line left over from an interrupted relative height goes with its mode.
+    rubberBand_ = false;
+    tracking_ = false;
+    baseLine_ = BaseLineState{};
+    heightShown_ = false;
     prompt_.clear();
     doc_.GetView().ShowPrompt(prompt_);
     Changed(true);
@@ -67,6 +73,9 @@ void MarkerModes::SetMode(int mode, int task) {
     StepTask();
     switch (mode) {
         case marker::ModeRelativeHeight:
+            rubberBand_ = false;
+            tracking_ = false;
+            height_ = std::numeric_limits<double>::quiet_NaN();
             sliderEnabled_ = false;
             autoScale_ = true;
             break;
@@ -105,9 +114,11 @@ void MarkerModes::StepTask() {
         case marker::TaskRegression:
             StepTwoMarkers();
             break;
+        case marker::TaskShift:
+            StepShift();
+            break;
         default:
-            // The shift and the relative height need document commands of their own; their
-            // clicks are counted and undone by the same rules meanwhile.
+            // The relative height does its work in the clicks and the mouse moves.
             break;
     }
 }
@@ -150,6 +161,12 @@ void MarkerModes::StepTwoMarkers() {
     doc_.RefreshViews();
 }
 
+void MarkerModes::StepShift() {
+    // The curve moves so that its point under the click comes to the click's height.
+    if (!clickOnPoint_) return;
+    doc_.ShiftActiveCurve(clickY_ - clickPointY_);
+}
+
 void MarkerModes::ShowMarker(int k, const GraphHit& hit) {
     MarkerPoint& m = markers_.at(static_cast<size_t>(k));
     m.shown = true;
@@ -163,15 +180,60 @@ void MarkerModes::HideMarker(int k) {
     doc_.GetView().SetStatusText(MarkerText());
 }
 
+void MarkerModes::HideBaseLine() {
+    rubberBand_ = false;
+    tracking_ = false;
+    baseLine_ = BaseLineState{};
+}
+
+void MarkerModes::ClickRelativeHeight(const GraphHit& hit) {
+    if (count_ == 1) {
+        baseLine_.shown = false;
+        baseX_ = hit.x;
+        baseY_ = hit.y;
+        rubberBand_ = true;
+        tracking_ = false;
+    } else if (count_ == 2) {
+        // The line is fixed through the second click, where the rubber band last stood.
+        MouseMove(hit);
+        rubberBand_ = false;
+        tracking_ = true;
+        heightShown_ = true;
+        MouseMove(hit);
+    } else {
+        HideBaseLine();
+        ResetModes();
+        return;
+    }
+    Changed(false);
+}
+
+void MarkerModes::RightClickRelativeHeight() {
+    if (count_ == 0) {
+        HideBaseLine();
+    } else if (count_ == 1) {
+        rubberBand_ = true;
+        tracking_ = false;
+        baseLine_.shown = true;
+        baseLine_.hasData = false;
+        heightShown_ = false;
+    }
+}
+
 void MarkerModes::LeftClick(const GraphHit& hit) {
     if (mode_ == marker::ModeMeasuring) return;
     count_ += 1;
     clickX_ = hit.x;
     clickY_ = hit.y;
+    clickOnPoint_ = hit.point >= 0;
+    clickPointY_ = hit.pointY;
     switch (mode_) {
         case marker::ModeActivate:
             count_ = 0;
             if (doc_.Store().Count() > 0 && hit.curve >= 0) doc_.Select(hit.curve);
+            return;
+        case marker::ModeRelativeHeight:
+            ClickRelativeHeight(hit);
             return;
         case marker::ModeShift:
             count_ = 0;
@@ -200,10 +262,6 @@ void MarkerModes::LeftClick(const GraphHit& hit) {
             }
             break;
         default:
-            if (count_ >= 3) {
-                ResetModes();
-                return;
-            }
             break;
     }
     Changed(false);
@@ -217,6 +275,9 @@ void MarkerModes::RightClick() {
         return;
     }
     switch (mode_) {
+        case marker::ModeRelativeHeight:
+            RightClickRelativeHeight();
+            break;
         case marker::ModeTwoMarkers:
             if (count_ < 2) HideMarker(count_);
             break;
@@ -235,35 +296,40 @@ void MarkerModes::RightClick() {
 }
 
 void MarkerModes::MouseMove(double x, double y) {
-    if (mode_ != marker::ModeActivate) return;
+    GraphHit hit;
+    hit.x = x;
+    hit.y = y;
+    MouseMove(hit);
+}
+
+void MarkerModes::MouseMove(const GraphHit& hit) {
     const CurveStore& store = doc_.Store();
-    const std::string current = FormatCurrent(y, store.UnitCode());
-    switch (store.XAxisMode()) {
-        case x_axis::Potential:
-            doc_.GetView().SetStatusText("Położenie myszy: E = " + FormatPotential(x) +
-                                         "    I = " + current);
-            break;
-        case x_axis::Time:
-            doc_.GetView().SetStatusText("Położenie myszy: t = " + FormatMilliseconds(x) +
-                                         "    I = " + current);
-            break;
-        default:
-            break;
+    if (mode_ == marker::ModeActivate) {
+        if (auto text = MousePositionText(store.XAxisMode(), hit.x, hit.y, store.UnitCode()))
+            doc_.GetView().SetStatusText(*text);
+        return;
+    }
+    if (mode_ != marker::ModeRelativeHeight) return;
+    if (rubberBand_) {
+        // Two points with the same X give no line: the slope is not a number and nothing shows.
+        baseLine_.slope = (baseY_ - hit.y) / (baseX_ - hit.x);
+        baseLine_.intercept = baseY_ - baseLine_.slope * baseX_;
+        baseLine_.shown = true;
+        baseLine_.hasData = true;
+        doc_.GetView().MarkerTrackingChanged();
+    } else if (tracking_) {
+        heightX_ = hit.x;
+        const double curveY =
+            hit.point >= 0 ? hit.pointY : std::numeric_limits<double>::quiet_NaN();
+        height_ = curveY - (baseLine_.slope * hit.x + baseLine_.intercept);
+        if (auto text = RelativeHeightText(store.XAxisMode(), hit.x, height_, store.UnitCode()))
+            doc_.GetView().SetStatusText(*text);
+        doc_.GetView().MarkerTrackingChanged();
     }
 }
 
 std::string MarkerModes::MarkerText() const {
-    const int axisMode = doc_.Store().XAxisMode();
-    if (axisMode != x_axis::Potential && axisMode != x_axis::Time) return "";
-    std::string text;
-    for (int k = 0; k < marker::kMarkers; ++k) {
-        const MarkerPoint& m = markers_[static_cast<size_t>(k)];
-        if (!m.shown) continue;
-        text += "Kursor " + std::to_string(k + 1) + ": " +
-                (axisMode == x_axis::Potential ? FormatPotential(m.x) : FormatMilliseconds(m.x)) +
-                "     ";
-    }
-    return text;
+    return ::quorvel::MarkerText(doc_.Store().XAxisMode(), markers_);
 }
 
 }  // namespace quorvel

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/calibration_state.h"
+#include "document/marker_texts.h"
 
 namespace quorvel {
 
@@ -49,14 +50,16 @@ struct GraphHit {
     double y = 0.0;
     int point = -1;       // the active curve's point nearest by X, -1 without one
     double pointX = 0.0;  // that point's X in the current X-axis mode
+    double pointY = 0.0;  // and its value as drawn (the cursors that follow the plot sit there)
     int curve = -1;       // store index of the curve whose point lies nearest on screen
 };
 
-// One marker of the marker modes: a point index of the active curve and its X on the graph.
-struct MarkerPoint {
-    bool shown = false;
-    int point = -1;
-    double x = 0.0;
+// The base line of the relative height, y = slope * x + intercept, as the graph draws it.
+struct BaseLineState {
+    bool shown = false;    // the "BaseLine" plot is visible
+    bool hasData = false;  // false: the plot is shown empty until the next mouse move
+    double slope = 0.0;
+    double intercept = 0.0;
 };
 
 // The mouse's state machine over the graph, free of any widget: it counts the clicks of the
@@ -73,6 +76,9 @@ class MarkerModes {
     void ResetModes();
     void LeftClick(const GraphHit& hit);
     void RightClick();
+    // The relative height needs the active curve's point under the mouse (hit.point, pointY);
+    // the other modes use only the position.
+    void MouseMove(const GraphHit& hit);
     void MouseMove(double x, double y);
 
     int Mode() const { return mode_; }
@@ -87,6 +93,13 @@ class MarkerModes {
     const MarkerPoint& Marker(int k) const { return markers_.at(static_cast<size_t>(k)); }
     // "Kursor 1: -120.0 mV     Kursor 2: ..." for the shown markers.
     std::string MarkerText() const;
+    // The relative height: its base line, and HeightCursor (shown from the second click on,
+    // at heightX on the active curve).
+    const BaseLineState& BaseLine() const { return baseLine_; }
+    bool HeightCursorShown() const { return heightShown_; }
+    double HeightCursorX() const { return heightX_; }
+    // The height of the last tracked point above the base line (µA); not a number before.
+    double RelativeHeight() const { return height_; }
 
     // Results of the last completed two-marker task, kept for the dialog that shows them.
     const std::optional<std::vector<CalibrationDataRow>>& CalibrationRows() const {
@@ -99,6 +112,10 @@ class MarkerModes {
     void StepTask();
     void StepBackground();
     void StepTwoMarkers();
+    void StepShift();
+    void ClickRelativeHeight(const GraphHit& hit);
+    void RightClickRelativeHeight();
+    void HideBaseLine();
     void ShowMarker(int k, const GraphHit& hit);
     void HideMarker(int k);
     void Changed(bool reset);
@@ -113,6 +130,16 @@ class MarkerModes {
     bool autoScale_ = false;
     double clickX_ = 0.0;
     double clickY_ = 0.0;
+    double clickPointY_ = 0.0;
+    bool clickOnPoint_ = false;
+    double baseX_ = 0.0;
+    double baseY_ = 0.0;
+    bool rubberBand_ = false;
+    bool tracking_ = false;
+    BaseLineState baseLine_;
+    bool heightShown_ = false;
+    double heightX_ = 0.0;
+    double height_ = 0.0;
     std::string prompt_;
     std::array<MarkerPoint, marker::kMarkers> markers_{};
     std::optional<std::vector<CalibrationDataRow>> calibrationRows_;

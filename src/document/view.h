@@ -34,9 +34,12 @@ class View {
     // The mode, the markers or the slider state of MarkerModes changed: the graph redraws them;
     // after a reset every program cursor is hidden.
     virtual void MarkersChanged(bool reset) { (void)reset; }
+    // The relative height's base line or HeightCursor followed the mouse: redraw them at once.
+    virtual void MarkerTrackingChanged() {}
     // Scale both axes once to the data (the four-marker task ends so).
     virtual void FitGraph() {}
-    // A two-marker task handed its markers to the document; its result waits in MarkerModes.
+    // A two-marker task handed its markers to the document; its result waits in MarkerModes
+    // (the view opens the task's dialog after the click has been handled).
     virtual void MarkerTaskCompleted(int task) { (void)task; }
 
     // --- measurement (doc_measurement.cpp) ---

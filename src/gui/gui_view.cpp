@@ -37,6 +37,20 @@ void GuiView::FitGraph() {
     form_.FitWholeCurve();
 }
 
+void GuiView::MarkerTrackingChanged() {
+    form_.MarkerTrackingChanged();
+}
+
+void GuiView::SetTaskHandler(int task, std::function<void()> handler) {
+    taskHandlers_[task] = std::move(handler);
+}
+
+void GuiView::MarkerTaskCompleted(int task) {
+    const auto it = taskHandlers_.find(task);
+    if (it == taskHandlers_.end() || !it->second) return;
+    QTimer::singleShot(0, this, [handler = it->second] { handler(); });
+}
+
 void GuiView::Refresh() {
     form_.Refresh();
     panel_.Update(doc_.Store());

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <functional>
+#include <map>
 
 #include "document/view.h"
 
@@ -39,6 +40,12 @@ class GuiView : public QObject, public View {
     void ShowPrompt(const std::string& text) override;
     void MarkersChanged(bool reset) override;
     void FitGraph() override;
+    void MarkerTrackingChanged() override;
+    void MarkerTaskCompleted(int task) override;
+
+    // What opens when a marker task is complete (its dialog); it runs once the click that
+    // completed the task has been handled, so no dialog opens inside a mouse event.
+    void SetTaskHandler(int task, std::function<void()> handler);
 
     bool RepaintPending() const { return repaintPending_; }
 
@@ -57,6 +64,7 @@ class GuiView : public QObject, public View {
     QTimer* repaintTimer_;
     QElapsedTimer sinceTick_;
     bool repaintPending_ = false;
+    std::map<int, std::function<void()>> taskHandlers_;
 };
 
 }  // namespace quorvel

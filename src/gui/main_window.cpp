@@ -23,12 +23,13 @@
 #include "gui/gui_operator.h"
 #include "gui/gui_view.h"
 #include "gui/icons.h"
+#include "gui/interpretation_commands.h"
 #include "gui/key_indicators.h"
 #include "gui/marker_modes.h"
 #include "gui/mes_form.h"
 #include "gui/report_printing.h"
-#include "gui/series_commands.h"
 #include "gui/self_test_dialog.h"
+#include "gui/series_commands.h"
 #include "gui/video_param.h"
 
 namespace quorvel {
@@ -101,6 +102,8 @@ MainWindow::MainWindow(CQuorvelDoc& doc, QWidget* parent)
     connect(view_, &GuiView::CommandsChanged, this, &MainWindow::UpdateCommands);
     form_->SetRunningQuery([this] { return doc_.IsMeasuring(); });
 
+    view_->SetTaskHandler(marker::TaskPeakAnalysis,
+                          [this] { ShowPeakStatistics(this, form_->Markers()); });
     doc_.SetView(view_);
     doc_.SetAxisMode(0);
     UpdateCommands();
@@ -175,23 +178,29 @@ void MainWindow::BuildMenus() {
     }));
 
     QMenu* interp = bar->addMenu(QStringLiteral("&Interpretacja"));
-    interp->addAction(Make(cmd::InterpretationSettings, "Ustawienia", {}));
+    interp->addAction(Make(cmd::InterpretationSettings, "Ustawienia",
+                           [self, &doc] { EditInterpretationSettings(self, doc); }));
     interp->addAction(Make(cmd::Smoothing, "Wygładzanie", [&doc] { doc.Smooth(); }));
-    interp->addAction(Make(cmd::SpikeRemoval, "Usuwanie zaburzeń impulsowych", {}));
+    interp->addAction(Make(cmd::SpikeRemoval, "Usuwanie zaburzeń impulsowych",
+                           [self, &doc] { RemoveSpikesCommand(self, doc); }));
     interp->addAction(Make(cmd::Averaging, "Uśrednianie", [&doc] { doc.Average(); }));
-    interp->addAction(Make(cmd::RelativeCoordinates, "Współrzędne względne", {}));
+    interp->addAction(Make(cmd::RelativeCoordinates, "Współrzędne względne",
+                           [this, &doc] { StartRelativeHeight(doc, form_->Markers()); }));
     interp->addAction(Make(cmd::PeakSearch, "Szukanie pików", [&doc] { doc.SearchPeaks(); }));
     interp->addSeparator();
     interp->addAction(Make(cmd::StoreBackground, "Zapamiętywanie krzywej aktywnej jako tła",
                            [&doc] { doc.RememberActiveAsBackground(); }));
-    interp->addAction(Make(cmd::BackgroundGeneration, "Generacja tła", {}));
+    interp->addAction(Make(cmd::BackgroundGeneration, "Generacja tła",
+                           [this, &doc] { StartBackgroundGeneration(doc, form_->Markers()); }));
     interp->addAction(Make(cmd::SubtractFromActive, "Odejmowanie tła od aktywnych",
                            [&doc] { doc.SubtractBackgroundFromActive(); }));
     interp->addAction(Make(cmd::SubtractFromInactive, "Odejmowanie tła od nieaktywnych",
                            [&doc] { doc.SubtractBackgroundFromInactive(); }));
     interp->addSeparator();
-    interp->addAction(Make(cmd::Shift, "Przesuwanie", {}));
-    interp->addAction(Make(cmd::PeakStatistics, "Analiza statystyczna piku/fali", {}));
+    interp->addAction(
+        Make(cmd::Shift, "Przesuwanie", [this, &doc] { StartShift(doc, form_->Markers()); }));
+    interp->addAction(Make(cmd::PeakStatistics, "Analiza statystyczna piku/fali",
+                           [this, &doc] { StartPeakStatistics(doc, form_->Markers()); }));
     interp->addSeparator();
     interp->addAction(
         Make(cmd::Rename, "Zmiana nazwy krzywej", [self, &doc] { RenameCurve(self, doc); }));
@@ -248,12 +257,10 @@ void MainWindow::BuildMenus() {
     Make(cmd::Stop, "Zatrzymanie pomiaru", [this] { StopMeasurement(); });
     Make(cmd::Undo, "Cofnij", [&doc] { doc.Undo(); });
 
-    // The commands that need windows or marker modes still to come (settings dialogs, markers
-    // on the graph, calibration dialogs) are shown but cannot be chosen.
-    Disable({cmd::InterpretationSettings, cmd::SpikeRemoval, cmd::RelativeCoordinates,
-             cmd::BackgroundGeneration, cmd::Shift, cmd::PeakStatistics, cmd::CalibrationSettings,
-             cmd::CalibrationData, cmd::DeterminationResult, cmd::QuantificationLimit,
-             cmd::ShowCalibration, cmd::ResultStatistics});
+    // The commands that need windows still to come (the
+    // calibration dialogs) are shown but cannot be chosen.
+    Disable({cmd::CalibrationSettings, cmd::CalibrationData, cmd::DeterminationResult,
+             cmd::QuantificationLimit, cmd::ShowCalibration, cmd::ResultStatistics});
 
     for (const Prompt& prompt : kPrompts) {
         const QStringList parts = QString::fromUtf8(prompt.text).split(QLatin1Char('\n'));

@@ -1,10 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/marker_modes.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/curve_store.h"
 #include "gui/graph_control.h"
 
 namespace quorvel {
+
+namespace {
+constexpr const char* kBaseLinePlot = "BaseLine";
+}  // namespace
 
 MarkerCursors::MarkerCursors(GraphControl& graph) : graph_(graph) {
     CreateCursors();
@@ -45,14 +52,22 @@ GraphPlot* MarkerCursors::ActivePlot(const CurveStore& store) const {
     return graph_.FindPlotById(curve->PlotId());
 }
 
-GraphHit MarkerCursors::Hit(const CurveStore& store, int mode, double x, double y) {
+GraphHit MarkerCursors::TrackHit(const CurveStore& store, double x, double y) {
     GraphHit hit;
     hit.x = x;
     hit.y = y;
     if (GraphPlot* plot = ActivePlot(store)) {
         hit.point = plot->NearestByX(x);
-        if (hit.point >= 0) hit.pointX = plot->PointX(hit.point);
+        if (hit.point >= 0) {
+            hit.pointX = plot->PointX(hit.point);
+            hit.pointY = plot->PointY(hit.point);
+        }
     }
+    return hit;
+}
+
+GraphHit MarkerCursors::Hit(const CurveStore& store, int mode, double x, double y) {
+    GraphHit hit = TrackHit(store, x, y);
     if (mode != marker::ModeActivate || store.Count() == 0) return hit;
     GraphCursor* pick = CursorAt(marker::PickCursor);
     pick->SetActive(true);
@@ -83,7 +98,51 @@ void MarkerCursors::Show(const MarkerModes& modes, const CurveStore& store, bool
         cursor->SetActive(m.shown);
         cursor->SetShown(m.shown);
     }
+    ShowTracking(modes, store);
     graph_.Repaint();
+}
+
+void MarkerCursors::ShowTracking(const MarkerModes& modes, const CurveStore& store) {
+    GraphCursor* height = CursorAt(marker::HeightCursor);
+    const bool heightShown = modes.HeightCursorShown();
+    if (heightShown) {
+        AttachCursors(store);
+        height->SetX(modes.HeightCursorX());
+    }
+    height->SetActive(heightShown);
+    height->SetShown(heightShown);
+
+    GraphPlot* line = graph_.FindPlot(kBaseLinePlot);
+    if (line == nullptr && modes.Mode() == marker::ModeRelativeHeight) {
+        line = graph_.AddPlot();
+        line->SetName(kBaseLinePlot);
+        line->SetPickable(false);
+        line->SetLineCode(graph::LineCurve);
+        line->SetColor(QColor(0, 200, 50));
+    }
+    if (line == nullptr) return;
+    const BaseLineState& base = modes.BaseLine();
+    line->Clear();
+    line->SetVisible(base.shown);
+    // A line through two points of one X has no slope and is not drawn.
+    if (!base.shown || !base.hasData || !std::isfinite(base.slope) ||
+        !std::isfinite(base.intercept))
+        return;
+    double xa = graph_.AxisMin(graph::AxisX) + 1.0;
+    double xb = graph_.AxisMax(graph::AxisX) - 1.0;
+    // The axes scale themselves to what is drawn in this mode; a line cut to the visible
+    // currents keeps them on the curves instead of growing with every steeper line.
+    if (base.slope != 0.0) {
+        const double yMin = graph_.AxisMin(graph::AxisY);
+        const double yMax = graph_.AxisMax(graph::AxisY);
+        const double x1 = (yMin - base.intercept) / base.slope;
+        const double x2 = (yMax - base.intercept) / base.slope;
+        xa = std::max(xa, std::min(x1, x2));
+        xb = std::min(xb, std::max(x1, x2));
+    }
+    if (!(xa < xb)) return;
+    line->AppendXY(xb, base.slope * xb + base.intercept);
+    line->AppendXY(xa, base.slope * xa + base.intercept);
 }
 
 void MarkerCursors::FollowReplot() {

@@ -22,8 +22,13 @@ class MarkerCursors {
     // The click in data coordinates as the state machine takes it: the active curve's point
     // nearest by X and, in the idle mode, the curve nearest on screen.
     GraphHit Hit(const CurveStore& store, int mode, double x, double y);
+    // The mouse position with the active curve's point nearest by X, without picking a curve.
+    GraphHit TrackHit(const CurveStore& store, double x, double y);
     // Shows the markers of the state machine on the active curve; a reset hides all eight.
     void Show(const MarkerModes& modes, const CurveStore& store, bool reset);
+    // The relative height's base line ("BaseLine", between the ends of the X axis) and
+    // HeightCursor as the state machine holds them; the caller repaints.
+    void ShowTracking(const MarkerModes& modes, const CurveStore& store);
     // The cursors keep their point after the curves were drawn again (another X-axis mode).
     void FollowReplot();
 

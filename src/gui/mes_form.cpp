@@ -23,6 +23,7 @@
 #include "core/formatting.h"
 #include "core/readout_texts.h"
 #include "document/cquorvel_doc.h"
+#include "document/marker_texts.h"
 #include "gui/graph_control.h"
 #include "gui/marker_modes.h"
 #include "gui/mouse_tool_slider.h"
@@ -262,6 +263,12 @@ void MesForm::MarkersChanged(bool reset) {
     cursors_->Show(*markers_, doc_.Store(), reset);
 }
 
+void MesForm::MarkerTrackingChanged() {
+    if (!markers_) return;
+    cursors_->ShowTracking(*markers_, doc_.Store());
+    graph_->Repaint();
+}
+
 void MesForm::RefreshOverlay(int mode) {
     graph_->RemovePlot(kActiveOverlay);
     GraphPlot* overlay = graph_->AddPlot();
@@ -499,7 +506,8 @@ void MesForm::OnMouseDown(int button, int, double x, double y) {
 }
 
 void MesForm::OnMouseMove(int, int, double x, double y) {
-    if (doc_.Store().Count() > 0 && !MeasurementRunning()) markers_->MouseMove(x, y);
+    if (doc_.Store().Count() > 0 && !MeasurementRunning())
+        markers_->MouseMove(cursors_->TrackHit(doc_.Store(), x, y));
 }
 
 void MesForm::OnKeyDown(int key) {

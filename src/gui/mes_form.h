@@ -61,6 +61,8 @@ class MesForm : public QWidget, public PlotOwner {
     void CopyGraphToClipboard();
     // The marker modes changed: slider, drag behaviour, auto-scaling and the markers follow.
     void MarkersChanged(bool reset);
+    // The base line or HeightCursor of the relative height moved: drawn at once.
+    void MarkerTrackingChanged();
     // Caption, menu check marks and every curve and cursor drawn at once in the new mode, seen
     // whole.
     void AxisModeChanged(int mode, const QString& caption);

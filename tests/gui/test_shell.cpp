@@ -360,7 +360,7 @@ void ShellTest::lockDisablesEverythingButStop() {
     auto enabled = [&](int command) { return window->Action(command)->isEnabled(); };
     QVERIFY(enabled(cmd::Start));
     QVERIFY(enabled(cmd::Open));
-    QVERIFY(!enabled(cmd::InterpretationSettings));  // arrives with its settings window
+    QVERIFY(enabled(cmd::InterpretationSettings));
     QVERIFY(enabled(cmd::Smoothing));
 
     // A marker mode locks the form: nothing can be chosen, Stop included (nothing runs).

@@ -7,6 +7,7 @@
 
 #include "analyzer/parameter_set.h"
 #include "document/cquorvel_doc.h"
+#include "gui/calibration_commands.h"
 #include "gui/graph_control.h"
 #include "gui/marker_modes.h"
 #include "gui/mes_form.h"
@@ -35,6 +36,13 @@ void GuiView::MarkersChanged(bool reset) {
 
 void GuiView::FitGraph() {
     form_.FitWholeCurve();
+}
+
+void GuiView::MarkerTaskCompleted(int task) {
+    // The task's dialog opens once the click that ended the task has been handled.
+    QTimer::singleShot(0, this, [this, task] {
+        if (ShowCalibrationTaskResult(&form_, doc_, form_.Markers(), task)) return;
+    });
 }
 
 void GuiView::Refresh() {

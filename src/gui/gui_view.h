@@ -39,6 +39,7 @@ class GuiView : public QObject, public View {
     void ShowPrompt(const std::string& text) override;
     void MarkersChanged(bool reset) override;
     void FitGraph() override;
+    void MarkerTaskCompleted(int task) override;
 
     bool RepaintPending() const { return repaintPending_; }
 

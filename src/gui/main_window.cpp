@@ -19,6 +19,7 @@
 #include <QWhatsThis>
 
 #include "document/cquorvel_doc.h"
+#include "gui/calibration_commands.h"
 #include "gui/dialog_commands.h"
 #include "gui/gui_view.h"
 #include "gui/icons.h"
@@ -200,18 +201,24 @@ void MainWindow::BuildMenus() {
     }
 
     QMenu* calibration = bar->addMenu(QStringLiteral("&Kalibracja"));
-    calibration->addAction(Make(cmd::CalibrationSettings, "Ustawienia", {}));
-    calibration->addAction(Make(cmd::CalibrationData, "Dane do kalibracji", {}));
-    calibration->addAction(Make(cmd::DeterminationResult, "Wynik oznaczenia", {}));
-    calibration->addAction(Make(cmd::QuantificationLimit, "Granica oznaczalnosci", {}));
+    calibration->addAction(Make(cmd::CalibrationSettings, "Ustawienia",
+                                [self, &doc] { EditCalibrationSettings(self, doc); }));
+    calibration->addAction(Make(cmd::CalibrationData, "Dane do kalibracji",
+                                [this, &doc] { StartCalibrationData(doc, form_->Markers()); }));
+    calibration->addAction(
+        Make(cmd::DeterminationResult, "Wynik oznaczenia", [&doc] { ShowDetermination(doc); }));
+    calibration->addAction(Make(cmd::QuantificationLimit, "Granica oznaczalnosci",
+                                [self, &doc] { ComputeQuantificationLimit(self, doc); }));
     calibration->addAction(
         Make(cmd::NewCalibration, "Nowa kalibracja", [&doc] { doc.NewCalibration(); }));
     calibration->addAction(
         Make(cmd::ReadCalibration, "Czytaj kalibrację", [&doc] { doc.ReadCalibration(); }));
     calibration->addAction(
         Make(cmd::SaveCalibration, "Zapisz kalibrację", [&doc] { doc.SaveCalibration(); }));
-    calibration->addAction(Make(cmd::ShowCalibration, "Pokaż kalibrację", {}));
-    calibration->addAction(Make(cmd::ResultStatistics, "Analiza statystyczna wyników", {}));
+    calibration->addAction(Make(cmd::ShowCalibration, "Pokaż kalibrację",
+                                [self, &doc] { ShowCalibration(self, doc); }));
+    calibration->addAction(Make(cmd::ResultStatistics, "Analiza statystyczna wyników",
+                                [this, &doc] { StartResultsStatistics(doc, form_->Markers()); }));
 
     QMenu* reports = bar->addMenu(QStringLiteral("&Raporty"));
     reports->addAction(Make(cmd::ReportSettings, "Ustawienia", {}));
@@ -230,12 +237,10 @@ void MainWindow::BuildMenus() {
     Make(cmd::Undo, "Cofnij", [&doc] { doc.Undo(); });
 
     // The commands that need windows or marker modes still to come (settings dialogs, markers
-    // on the graph, calibration dialogs, reports, accessories) are shown but cannot be chosen.
+    // on the graph, reports, accessories) are shown but cannot be chosen.
     Disable({cmd::Accessories, cmd::CgmdeTest, cmd::Series, cmd::InterpretationSettings,
              cmd::SpikeRemoval, cmd::RelativeCoordinates, cmd::BackgroundGeneration, cmd::Shift,
-             cmd::PeakStatistics, cmd::CalibrationSettings, cmd::CalibrationData,
-             cmd::DeterminationResult, cmd::QuantificationLimit, cmd::ShowCalibration,
-             cmd::ResultStatistics, cmd::ReportSettings, cmd::ReportCurve, cmd::ReportStandard,
+             cmd::PeakStatistics, cmd::ReportSettings, cmd::ReportCurve, cmd::ReportStandard,
              cmd::ReportFull});
 
     for (const Prompt& prompt : kPrompts) {

@@ -59,7 +59,8 @@ void StartResultsStatistics(CQuorvelDoc& doc, MarkerModes& markers) {
 bool ShowCalibrationTaskResult(QWidget* parent, CQuorvelDoc& doc, const MarkerModes& markers,
                                int task) {
     if (task == marker::TaskCalibrationData) {
-        if (markers.CalibrationRows()) EnterCalibrationData(parent, doc, *markers.CalibrationRows());
+        if (markers.CalibrationRows())
+            EnterCalibrationData(parent, doc, *markers.CalibrationRows());
         return true;
     }
     if (task == marker::TaskRegression) {

@@ -82,8 +82,7 @@ std::array<CalibrationRow, kCalibrationRows> CalibrationDataDialog::RowsWithHeig
 void CalibrationDataDialog::OnCalibrate() {
     std::array<CalibrationRow, kCalibrationRows> rows = RowsWithHeights();
     for (size_t i = 0; i < rows_.size(); ++i) {
-        const std::optional<double> c =
-            ParseNumberField(concentrations_[i]->text().toStdString());
+        const std::optional<double> c = ParseNumberField(concentrations_[i]->text().toStdString());
         if (!c) {
             doc_.Op().ShowMessage("Niepoprawne dane");
             concentrations_[i]->setFocus();

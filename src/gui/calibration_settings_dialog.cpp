@@ -59,8 +59,8 @@ CalibrationSettingsDialog::CalibrationSettingsDialog(const QString& comment, int
     groups->addLayout(right);
     layout->addLayout(groups);
     method_ = RadioGroup(this, left, QStringLiteral("Metoda oznaczania"),
-                         {"porównanie ze wzorcem", "krzywa kalibracyjna", "dodatek wzorca"},
-                         method, QStringLiteral("method"));
+                         {"porównanie ze wzorcem", "krzywa kalibracyjna", "dodatek wzorca"}, method,
+                         QStringLiteral("method"));
     shape_ = RadioGroup(this, right, QStringLiteral("Kształt krzywej"),
                         {"pik", "fala", "LSV - krzywa anodowa", "LSV - krzywa katodowa"},
                         curveShape, QStringLiteral("shape"));

@@ -108,6 +108,20 @@ TEST(CliExitCodes, FailuresAndUsageErrorsOfEveryCommand) {
          "--blank-sd takes a number above 0 (nA)."},
         {{"calibrate", "--standard", "1:2.1"}, 1, "Brak krzywych do kalibracji"},
         {{"calibrate", "--help"}, 0, "Usage: quorvel-cli calibrate [options]"},
+        // statistics
+        {{"statistics", "two.volt"}, 2, "--from and --to take point indexes."},
+        {{"statistics", "two.volt", "--from", "0", "--to", "8"},
+         1,
+         "Curve 0 has 8 points; the markers are outside it."},
+        {{"statistics", "two.volt", "--from", "0", "--to", "3", "--curve", "2"},
+         2,
+         "--curve takes the index of a curve of IN."},
+        {{"statistics", "two.volt", "--cal", "brak.cal"},
+         1,
+         "Próba otwarcia pliku nie powiodła się"},
+        {{"statistics", "two.volt", "--from", "0", "--to", "3", "--standard", "1:2"},
+         1,
+         "Brak krzywych do kalibracji"},
     };
     for (const ExitCase& c : cases) {
         std::string line;

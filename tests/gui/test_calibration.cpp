@@ -278,6 +278,7 @@ void CalibrationTest::fileRowsFollowTheStoreRows() {
     for (int k = 0; k < 5; ++k) saved.rows[static_cast<size_t>(k)] = {1, 2.0 * (k + 1), k + 1.0};
     saved.markerFrom = kMarkFrom;
     saved.markerTo = kMarkTo;
+    saved.unit = 2;  // nM
     const std::string path = dir.filePath(QStringLiteral("piec.cal")).toStdString();
     QCOMPARE(WriteCalibrationFile(saved, path), CalibrationStatus::Ok);
     op->files.push_back(path);
@@ -299,8 +300,10 @@ void CalibrationTest::fileRowsFollowTheStoreRows() {
             QCOMPARE(LabelText(d, "file" + n).isEmpty(), k >= 2);
         }
         QVERIFY(d->findChild<QLineEdit*>(QStringLiteral("concentration5")) == nullptr);
+        QCOMPARE(d->findChild<QButtonGroup*>(QStringLiteral("unit"))->checkedId(), 2);
         WhenModal<CalibrationResultsDialog>([&](CalibrationResultsDialog* r) {
             QCOMPARE(LabelText(r, "n"), QStringLiteral("n = 5"));
+            QCOMPARE(r->Graph().AxisCaption(graph::AxisX), QStringLiteral("Stężenie / nM"));
             QCOMPARE(r->Graph().FindPlot("Points")->PointCount(), 5);
             Press(r, "close");
         });

@@ -52,6 +52,39 @@ CalibrationResultsDialog::CalibrationResultsDialog(CQuorvelDoc& doc, QWidget* pa
       graph_(new GraphControl(this)),
       residuals_(new GraphControl(this)) {
     setWindowTitle(QStringLiteral("Kalibracja ip = a + b*stężenie"));
+    QGridLayout* results = BuildResultLines();
+    BuildGraphs();
+
+    auto* choiceBox = new QGroupBox(QStringLiteral("Przez 0"), this);
+    auto* choiceRow = new QHBoxLayout(choiceBox);
+    throughZero_ = new QButtonGroup(this);
+    throughZero_->setObjectName(QStringLiteral("throughZero"));
+    auto* yes = new QRadioButton(QStringLiteral("Tak"), choiceBox);
+    auto* no = new QRadioButton(QStringLiteral("Nie"), choiceBox);
+    throughZero_->addButton(yes, kThroughZeroYes);
+    throughZero_->addButton(no, kThroughZeroNo);
+    (doc_.GetCalibration().throughZeroChoice == kThroughZeroYes ? yes : no)->setChecked(true);
+    choiceRow->addWidget(yes);
+    choiceRow->addWidget(no);
+
+    auto* close = new QPushButton(QStringLiteral("Zamknij"), this);
+    close->setObjectName(QStringLiteral("close"));
+    close->setDefault(true);
+    connect(close, &QPushButton::clicked, this, &CalibrationResultsDialog::OnClose);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(choiceBox);
+    bottom->addStretch(1);
+    bottom->addWidget(close, 0, Qt::AlignBottom);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(results);
+    layout->addWidget(graph_, 4);
+    layout->addWidget(residuals_, 1);
+    layout->addLayout(bottom);
+    resize(640, 620);
+}
+
+QGridLayout* CalibrationResultsDialog::BuildResultLines() {
     const CalibrationResultTexts t = doc_.CalibrationResultLines();
     const Calibration& cal = doc_.GetCalibration();
 
@@ -72,36 +105,7 @@ CalibrationResultsDialog::CalibrationResultsDialog(CQuorvelDoc& doc, QWidget* pa
     results->addWidget(ResultLabel(this, t.rFinal, "rFinal"), 2, 2);
     results->setColumnStretch(0, 1);
     results->setColumnStretch(2, 1);
-
-    BuildGraphs();
-
-    auto* choiceBox = new QGroupBox(QStringLiteral("Przez 0"), this);
-    auto* choiceRow = new QHBoxLayout(choiceBox);
-    throughZero_ = new QButtonGroup(this);
-    throughZero_->setObjectName(QStringLiteral("throughZero"));
-    auto* yes = new QRadioButton(QStringLiteral("Tak"), choiceBox);
-    auto* no = new QRadioButton(QStringLiteral("Nie"), choiceBox);
-    throughZero_->addButton(yes, kThroughZeroYes);
-    throughZero_->addButton(no, kThroughZeroNo);
-    (cal.throughZeroChoice == kThroughZeroYes ? yes : no)->setChecked(true);
-    choiceRow->addWidget(yes);
-    choiceRow->addWidget(no);
-
-    auto* close = new QPushButton(QStringLiteral("Zamknij"), this);
-    close->setObjectName(QStringLiteral("close"));
-    close->setDefault(true);
-    connect(close, &QPushButton::clicked, this, &CalibrationResultsDialog::OnClose);
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(choiceBox);
-    bottom->addStretch(1);
-    bottom->addWidget(close, 0, Qt::AlignBottom);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(results);
-    layout->addWidget(graph_, 4);
-    layout->addWidget(residuals_, 1);
-    layout->addLayout(bottom);
-    resize(640, 620);
+    return results;
 }
 
 void CalibrationResultsDialog::BuildGraphs() {
@@ -130,7 +134,11 @@ void CalibrationResultsDialog::BuildGraphs() {
     ys.insert(ys.end(), {g.lineY0, g.lineY1});
     SetRange(*graph_, graph::AxisX, xs, 0.02);
     SetRange(*graph_, graph::AxisY, ys, 0.08);
+    graph_->Repaint();
+    BuildResidualGraph(g);
+}
 
+void CalibrationResultsDialog::BuildResidualGraph(const CalibrationGraph& g) {
     // Height minus fitted height per standard: a bad standard stands out from the zero line.
     residuals_->setObjectName(QStringLiteral("residuals"));
     residuals_->setMinimumHeight(110);
@@ -139,6 +147,7 @@ void CalibrationResultsDialog::BuildGraphs() {
     GraphPlot* zero = residuals_->AddPlot();
     zero->SetName("Zero");
     zero->SetColor(QColor(128, 128, 128));
+    const double lineX[] = {g.lineX0, g.lineX1};
     const double zeroY[] = {0.0, 0.0};
     zero->PlotXY(lineX, zeroY);
     GraphPlot* residual = residuals_->AddPlot();
@@ -153,7 +162,6 @@ void CalibrationResultsDialog::BuildGraphs() {
     const auto [lo, hi] = std::minmax_element(rs.begin(), rs.end());
     const double reach = std::max(std::fabs(*lo), std::fabs(*hi));
     SetRange(*residuals_, graph::AxisY, {-reach, reach}, 0.15);
-    graph_->Repaint();
     residuals_->Repaint();
 }
 

@@ -4,10 +4,12 @@
 #include <QDialog>
 
 class QButtonGroup;
+class QGridLayout;
 
 namespace quorvel {
 
 class CQuorvelDoc;
+struct CalibrationGraph;
 class GraphControl;
 
 // "Kalibracja ip = a + b*stężenie": both models of the last calculation, the standards with the
@@ -22,7 +24,10 @@ class CalibrationResultsDialog : public QDialog {
     GraphControl& Residuals() { return *residuals_; }
 
   private:
+    // The intercept model left, the caption and the line through zero right.
+    QGridLayout* BuildResultLines();
     void BuildGraphs();
+    void BuildResidualGraph(const CalibrationGraph& g);
     void OnClose();
 
     CQuorvelDoc& doc_;

@@ -163,6 +163,9 @@ class CQuorvelDoc {
     // Fills the concentrations of the rows with a curve; false and "Niepoprawne dane" when a
     // denominator was 0 (the dialog then keeps its fields).
     bool ComputeAdditionConcentrations();
+    // The same for the first `rows` rows, whether curves stand behind them or not (the command
+    // line gives its standards without curves).
+    bool ComputeAdditionConcentrations(int rows);
     // "Wynik oznaczenia" on the current curve (methods 0, 1) or on every curve (method 2).
     Determination Determine();
     // The same for given heights instead of the store's curves: the one sample height for

@@ -118,7 +118,11 @@ int CQuorvelDoc::ApplyCalibrationData(const std::array<CalibrationRow, kCalibrat
 }
 
 bool CQuorvelDoc::ComputeAdditionConcentrations() {
-    if (StandardAdditionConcentrations(calibration_, store_.Count())) return true;
+    return ComputeAdditionConcentrations(store_.Count());
+}
+
+bool CQuorvelDoc::ComputeAdditionConcentrations(int rows) {
+    if (StandardAdditionConcentrations(calibration_, rows)) return true;
     op_.ShowMessage(kInvalidData);
     return false;
 }

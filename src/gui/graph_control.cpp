@@ -109,6 +109,13 @@ void GraphPlot::ApplyPen() {
     }
     graph_->setPen(pen);
     curve_->setPen(pen);
+    const bool points = lineCode_ == graph::LinePoints;
+    const QCPScatterStyle scatter(points ? QCPScatterStyle::ssDisc : QCPScatterStyle::ssNone,
+                                  color_, color_, 7);
+    graph_->setLineStyle(points ? QCPGraph::lsNone : QCPGraph::lsLine);
+    graph_->setScatterStyle(scatter);
+    curve_->setLineStyle(points ? QCPCurve::lsNone : QCPCurve::lsLine);
+    curve_->setScatterStyle(scatter);
 }
 
 void GraphPlot::ShowLayer() {

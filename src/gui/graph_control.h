@@ -51,6 +51,8 @@ inline constexpr int KeyEscape = 27;
 // LineBackground, which looks different.
 inline constexpr int LineCurve = 1;
 inline constexpr int LineBackground = 5;
+// Points only, no line between them (the standards of the calibration results).
+inline constexpr int LinePoints = 6;
 
 // Cursor looks.
 inline constexpr int CrosshairNone = 0;

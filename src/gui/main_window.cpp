@@ -19,6 +19,7 @@
 #include <QWhatsThis>
 
 #include "document/cquorvel_doc.h"
+#include "gui/calibration_commands.h"
 #include "gui/dialog_commands.h"
 #include "gui/gui_operator.h"
 #include "gui/gui_view.h"
@@ -104,6 +105,10 @@ MainWindow::MainWindow(CQuorvelDoc& doc, QWidget* parent)
 
     view_->SetTaskHandler(marker::TaskPeakAnalysis,
                           [this] { ShowPeakStatistics(this, form_->Markers()); });
+    for (const int task : {marker::TaskCalibrationData, marker::TaskRegression}) {
+        view_->SetTaskHandler(
+            task, [this, task] { ShowCalibrationTaskResult(this, doc_, form_->Markers(), task); });
+    }
     doc_.SetView(view_);
     doc_.SetAxisMode(0);
     UpdateCommands();
@@ -218,18 +223,24 @@ void MainWindow::BuildMenus() {
     }
 
     QMenu* calibration = bar->addMenu(QStringLiteral("&Kalibracja"));
-    calibration->addAction(Make(cmd::CalibrationSettings, "Ustawienia", {}));
-    calibration->addAction(Make(cmd::CalibrationData, "Dane do kalibracji", {}));
-    calibration->addAction(Make(cmd::DeterminationResult, "Wynik oznaczenia", {}));
-    calibration->addAction(Make(cmd::QuantificationLimit, "Granica oznaczalnosci", {}));
+    calibration->addAction(Make(cmd::CalibrationSettings, "Ustawienia",
+                                [self, &doc] { EditCalibrationSettings(self, doc); }));
+    calibration->addAction(Make(cmd::CalibrationData, "Dane do kalibracji",
+                                [this, &doc] { StartCalibrationData(doc, form_->Markers()); }));
+    calibration->addAction(
+        Make(cmd::DeterminationResult, "Wynik oznaczenia", [&doc] { ShowDetermination(doc); }));
+    calibration->addAction(Make(cmd::QuantificationLimit, "Granica oznaczalnosci",
+                                [self, &doc] { ComputeQuantificationLimit(self, doc); }));
     calibration->addAction(
         Make(cmd::NewCalibration, "Nowa kalibracja", [&doc] { doc.NewCalibration(); }));
     calibration->addAction(
         Make(cmd::ReadCalibration, "Czytaj kalibrację", [&doc] { doc.ReadCalibration(); }));
     calibration->addAction(
         Make(cmd::SaveCalibration, "Zapisz kalibrację", [&doc] { doc.SaveCalibration(); }));
-    calibration->addAction(Make(cmd::ShowCalibration, "Pokaż kalibrację", {}));
-    calibration->addAction(Make(cmd::ResultStatistics, "Analiza statystyczna wyników", {}));
+    calibration->addAction(Make(cmd::ShowCalibration, "Pokaż kalibrację",
+                                [self, &doc] { ShowCalibration(self, doc); }));
+    calibration->addAction(Make(cmd::ResultStatistics, "Analiza statystyczna wyników",
+                                [this, &doc] { StartResultsStatistics(doc, form_->Markers()); }));
 
     QMenu* reports = bar->addMenu(QStringLiteral("&Raporty"));
     reports->addAction(
@@ -257,11 +268,6 @@ void MainWindow::BuildMenus() {
     Make(cmd::Stop, "Zatrzymanie pomiaru", [this] { StopMeasurement(); });
     Make(cmd::Undo, "Cofnij", [&doc] { doc.Undo(); });
 
-    // The commands that need windows still to come (the
-    // calibration dialogs) are shown but cannot be chosen.
-    Disable({cmd::CalibrationSettings, cmd::CalibrationData, cmd::DeterminationResult,
-             cmd::QuantificationLimit, cmd::ShowCalibration, cmd::ResultStatistics});
-
     for (const Prompt& prompt : kPrompts) {
         const QStringList parts = QString::fromUtf8(prompt.text).split(QLatin1Char('\n'));
         if (QAction* action = Action(prompt.command)) {
@@ -269,10 +275,6 @@ void MainWindow::BuildMenus() {
             action->setToolTip(parts.value(1).trimmed());
         }
     }
-}
-
-void MainWindow::Disable(std::initializer_list<int> commands) {
-    for (int command : commands) unavailable_.insert(command);
 }
 
 void MainWindow::BuildToolBar() {
@@ -356,7 +358,7 @@ void MainWindow::UpdateCommands() {
     const bool locked = form_->ControlsLocked();
     const bool running = doc_.IsMeasuring();
     for (const auto& [command, action] : actions_) {
-        bool enabled = !unavailable_.contains(command) && (!locked || AlwaysAvailable(command));
+        bool enabled = !locked || AlwaysAvailable(command);
         if (command == cmd::Stop || command == cmd::StopAlias) enabled = !(locked && !running);
         action->setEnabled(enabled);
     }

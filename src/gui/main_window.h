@@ -5,7 +5,6 @@
 #include <QString>
 #include <functional>
 #include <map>
-#include <set>
 
 class QLabel;
 class QSplitter;
@@ -55,7 +54,6 @@ class MainWindow : public QMainWindow {
     void BuildToolBar();
     void BuildStatusBar();
     void BuildAccelerators();
-    void Disable(std::initializer_list<int> commands);
     void ShowAbout();
     void ShowHelp();
     void OpenBugReport();
@@ -70,7 +68,6 @@ class MainWindow : public QMainWindow {
     QLabel* prompt_;
     KeyIndicators* indicators_;
     std::map<int, QAction*> actions_;
-    std::set<int> unavailable_;
     QString bugReportUrl_;
     std::function<void(QWidget*)> connectionDialog_;
 };

@@ -148,7 +148,7 @@ Determination CQuorvelDoc::DetermineHeights(std::span<const double> heights) {
         d = DetermineSample(calibration_, heights[0]);
     }
     if (d.status == CalibrationStatus::Ok)
-        op_.ShowMessage(d.text, kDeterminationCaption);
+        op_.ShowInformation(d.text, kDeterminationCaption);
     else
         ShowCalibrationStatus(d.status);
     return d;
@@ -173,7 +173,7 @@ LimitResult CQuorvelDoc::LimitFromBlank(double blankStdDevNanoamps) {
     if (!(blankStdDevNanoamps > 0.0)) return {CalibrationStatus::InvalidData, 0.0, ""};
     const LimitResult l = quorvel::LimitFromBlank(calibration_, blankStdDevNanoamps);
     if (l.status == CalibrationStatus::Ok)
-        op_.ShowMessage(l.text, kLimitCaption);
+        op_.ShowInformation(l.text, kLimitCaption);
     else
         ShowCalibrationStatus(l.status);
     return l;

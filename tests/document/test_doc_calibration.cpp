@@ -113,6 +113,8 @@ TEST_F(DocCalibration, DetermineOnTheCurrentCurve) {
     EXPECT_EQ(d.status, CalibrationStatus::Ok);
     EXPECT_EQ(Last(), "Metoda - krzywa kalibracyjna\n\nStężenie =   2.0000 ± 0.9215   mM");
     EXPECT_EQ(op.captions.back(), "Wynik oznaczenia");
+    // A result is a report, shown with the information icon; the refusal before it was not.
+    EXPECT_EQ(op.informations, std::vector<std::string>{Last()});
     EXPECT_EQ(doc.GetCalibration().fittedPointCount, 3);
 
     // Rows changed so that the slope is undefined: the text never shows inf or nan.

@@ -102,11 +102,11 @@ int RunCalibrate(const QStringList& args) {
 
     CalibrateOperator op;
     CQuorvelDoc doc(op);
-    doc.SetCalibrationSettings("", method, 0);
-    doc.SetThroughZeroChoice(throughZero);
-    const int n = doc.ApplyCalibrationData(rows, unit);
+    doc.Calibration().SetCalibrationSettings("", method, 0);
+    doc.Calibration().SetThroughZeroChoice(throughZero);
+    const int n = doc.Calibration().ApplyCalibrationData(rows, unit);
     if (n < 2) return Fail(CalibrationMessage(CalibrationStatus::TooFewPoints));
-    const CalibrationResults& r = doc.GetCalibration().results;
+    const CalibrationResults& r = doc.Calibration().State().results;
     // Equal concentrations leave no line; its numbers are never printed as a result.
     if (!std::isfinite(r.a) || !std::isfinite(r.b))
         return Fail(CalibrationMessage(CalibrationStatus::DataError));
@@ -117,14 +117,14 @@ int RunCalibrate(const QStringList& args) {
         if (sampleHeights.empty())
             for (int i = 0; i < standards.size(); ++i)
                 sampleHeights.push_back(rows[static_cast<size_t>(i)].height);
-        determination = doc.DetermineHeights(sampleHeights);
+        determination = doc.Calibration().DetermineHeights(sampleHeights);
     } else if (!sampleHeights.empty()) {
-        determination = doc.DetermineHeights(sampleHeights);
+        determination = doc.Calibration().DetermineHeights(sampleHeights);
     }
     if (determination && determination->status != CalibrationStatus::Ok) return Fail(op.last);
     std::optional<LimitResult> limit;
     if (blank) {
-        limit = doc.LimitFromBlank(*blank);
+        limit = doc.Calibration().LimitFromBlank(*blank);
         if (limit->status != CalibrationStatus::Ok) return Fail(op.last);
     }
 

@@ -11,12 +11,21 @@ constexpr size_t kCommentChars = 199;
 constexpr const char* kDeleteCaption = "Usuwanie krzywych";
 }  // namespace
 
-CQuorvelDoc::CQuorvelDoc(Operator& op) : op_(op) {}
+CQuorvelDoc::CQuorvelDoc(Operator& op)
+    : op_(op),
+      files_(*this),
+      measurement_(*this, files_),
+      calibration_(*this),
+      processing_(*this, calibration_.State()) {}
 
 CQuorvelDoc::~CQuorvelDoc() = default;
 
-void CQuorvelDoc::SetView(View* view) {
-    view_ = view != nullptr ? view : &nullView_;
+void CQuorvelDoc::AddView(View* view) {
+    views_.Add(view);
+}
+
+void CQuorvelDoc::RemoveView(View* view) {
+    views_.Remove(view);
 }
 
 void CQuorvelDoc::RefreshViews() {
@@ -25,6 +34,21 @@ void CQuorvelDoc::RefreshViews() {
 
 void CQuorvelDoc::ArmUndo() {
     store_.ArmUndo();
+}
+
+DocArea::DocArea(CQuorvelDoc& doc)
+    : doc_(doc), store_(doc.store_), op_(doc.op_), view_(&doc.views_) {}
+
+void DocArea::ArmUndo() {
+    doc_.ArmUndo();
+}
+
+void DocArea::RefreshViews() {
+    doc_.RefreshViews();
+}
+
+bool DocArea::RequireActive(const char* message) {
+    return doc_.RequireActive(message);
 }
 
 bool CQuorvelDoc::RequireActive(const char* message) {

@@ -97,7 +97,7 @@ void MeasurementEvents::OnStatusText(const std::string& text) {
     doc_.HandleStatusText(text);
 }
 
-MeasurementState::MeasurementState(CQuorvelDoc& doc, CurveStore& store)
+MeasurementState::MeasurementState(MeasurementArea& doc, CurveStore& store)
     : events(doc), link(std::make_unique<AnalyzerLink>(noTransport)), run(store) {
     link->SetEvents(&events);
     run.SetObserver(&events);
@@ -114,44 +114,53 @@ void MeasurementState::UseTransport(Transport* transport) {
 
 // --- commands ------------------------------------------------------------------------------
 
-MeasurementState& CQuorvelDoc::Measurement() {
+MeasurementArea::MeasurementArea(CQuorvelDoc& doc, FilesArea& files)
+    : DocArea(doc), filesArea_(files), files_(files.files_) {}
+
+MeasurementArea::~MeasurementArea() = default;
+
+int MeasurementArea::AppendCurves(const std::string& path, std::span<Curve* const> curves) {
+    return filesArea_.AppendCurves(path, curves);
+}
+
+MeasurementState& MeasurementArea::Measurement() {
     if (!measurement_) measurement_ = std::make_unique<MeasurementState>(*this, store_);
     return *measurement_;
 }
 
-MeasurementSettings& CQuorvelDoc::MeasurementParams() {
+MeasurementSettings& MeasurementArea::MeasurementParams() {
     return Measurement().settings;
 }
 
-void CQuorvelDoc::SetAnalyzerTransport(Transport* transport) {
+void MeasurementArea::SetAnalyzerTransport(Transport* transport) {
     Measurement().UseTransport(transport);
 }
 
-void CQuorvelDoc::SetAnalyzerAddress(const std::string& host, uint16_t port) {
+void MeasurementArea::SetAnalyzerAddress(const std::string& host, uint16_t port) {
     MeasurementState& m = Measurement();
     if (host != m.link->Host() || port != m.link->Port()) m.link->Disconnect();
     m.link->SetAddress(host, port);
 }
 
-void CQuorvelDoc::OpenPulseParams() {
+void MeasurementArea::OpenPulseParams() {
     Measurement().settings.activeFamily = family::Pulse;
 }
 
-void CQuorvelDoc::OpenLinearParams() {
+void MeasurementArea::OpenLinearParams() {
     MeasurementSettings& s = Measurement().settings;
     s.activeFamily = family::Linear;
     PrepareLinearSetOnOpen(s.linear);
 }
 
-bool CQuorvelDoc::IsMeasuring() {
+bool MeasurementArea::IsMeasuring() {
     return Measurement().run.IsRunning();
 }
 
-void CQuorvelDoc::MeasurementRepainted() {
+void MeasurementArea::MeasurementRepainted() {
     Measurement().run.ClearRedrawPending();
 }
 
-bool CQuorvelDoc::StartMeasurement() {
+bool MeasurementArea::StartMeasurement() {
     MeasurementState& m = Measurement();
     MeasurementSettings& s = m.settings;
     if (s.programInFile) {
@@ -227,7 +236,7 @@ bool CQuorvelDoc::StartMeasurement() {
     return true;
 }
 
-void CQuorvelDoc::StopMeasurement() {
+void MeasurementArea::StopMeasurement() {
     MeasurementState& m = Measurement();
     if (!m.run.IsRunning()) {
         op_.ShowMessage("Pomiar nie został zainicjowany");
@@ -244,7 +253,7 @@ void CQuorvelDoc::StopMeasurement() {
     view_->RefreshFields();
 }
 
-void CQuorvelDoc::MeasurementTick(int elapsedMs) {
+void MeasurementArea::MeasurementTick(int elapsedMs) {
     MeasurementState& m = Measurement();
     if (!m.run.IsRunning()) {
         m.silentMs = 0;
@@ -262,14 +271,14 @@ void CQuorvelDoc::MeasurementTick(int elapsedMs) {
     view_->SetStatusText(kDisconnected);
 }
 
-void CQuorvelDoc::LeaveMeasuringMode() {
+void MeasurementArea::LeaveMeasuringMode() {
     view_->MeasurementModeChanged(false);
     view_->LockControls(false);
 }
 
 // --- frames --------------------------------------------------------------------------------
 
-void CQuorvelDoc::HandleMeasurementFrame(const uint8_t* frame) {
+void MeasurementArea::HandleMeasurementFrame(const uint8_t* frame) {
     MeasurementState& m = Measurement();
     m.silentMs = 0;
     // Frames that come while the end sequence asks, or with no measurement at all, have
@@ -278,15 +287,15 @@ void CQuorvelDoc::HandleMeasurementFrame(const uint8_t* frame) {
     if (m.run.OnFrame(frame)) EndMeasurement();
 }
 
-void CQuorvelDoc::HandleLinkError(const std::string& message) {
+void MeasurementArea::HandleLinkError(const std::string& message) {
     op_.ShowMessage(message);
 }
 
-void CQuorvelDoc::HandleConnectionLost() {
+void MeasurementArea::HandleConnectionLost() {
     if (Measurement().run.IsRunning()) view_->SetStatusText(kDisconnected);
 }
 
-void CQuorvelDoc::HandleFirstData() {
+void MeasurementArea::HandleFirstData() {
     MeasurementRun& run = Measurement().run;
     for (int k = 0; k < run.CurveCount(); ++k) {
         Curve* c = run.CurveAt(k);
@@ -294,20 +303,20 @@ void CQuorvelDoc::HandleFirstData() {
     }
 }
 
-void CQuorvelDoc::HandlePointReady(int curve, int point) {
+void MeasurementArea::HandlePointReady(int curve, int point) {
     view_->RefreshMeasurementPoint(curve, point);
     view_->RequestRepaint();
     view_->RefreshFields();
 }
 
-void CQuorvelDoc::HandleStatusText(const std::string& text) {
+void MeasurementArea::HandleStatusText(const std::string& text) {
     view_->SetStatusText(text);
     view_->RefreshFields();
 }
 
 // --- end of a measurement ------------------------------------------------------------------
 
-void CQuorvelDoc::EndMeasurement() {
+void MeasurementArea::EndMeasurement() {
     MeasurementState& m = Measurement();
     m.run.SetRunning(false);
     m.run.ClearRedrawPending();
@@ -335,7 +344,7 @@ void CQuorvelDoc::EndMeasurement() {
 
 // Stamps the measurement curves and names them from the save form's name; a stopped
 // measurement's curves keep only the points they measured.
-void CQuorvelDoc::NameMeasurementCurves() {
+void MeasurementArea::NameMeasurementCurves() {
     MeasurementState& m = Measurement();
     MeasurementRun& run = m.run;
     const CurveParams& first = run.CurveAt(0)->Params();
@@ -364,7 +373,7 @@ void CQuorvelDoc::NameMeasurementCurves() {
 
 // Moves the measured curves into the store, the last one active; curves without a point stay
 // pending and are dropped with the rest.
-void CQuorvelDoc::KeepMeasurementCurves() {
+void MeasurementArea::KeepMeasurementCurves() {
     ArmUndo();
     int last = CurveStore::NoCurve;
     for (int i = 0; i < store_.PendingCount();) {
@@ -380,7 +389,7 @@ void CQuorvelDoc::KeepMeasurementCurves() {
 // Names, stamps and appends the measured curves to the chosen file, then moves them into the
 // store; asks again while writing fails. False when the operator cancels: the curves are then
 // named as typed, marked as not saved in a file and still pending.
-bool CQuorvelDoc::SaveMeasurement() {
+bool MeasurementArea::SaveMeasurement() {
     MeasurementState& m = Measurement();
     MeasurementRun& run = m.run;
     while (true) {

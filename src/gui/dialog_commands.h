@@ -38,11 +38,6 @@ void SaveCurvesAs(QWidget* parent, CQuorvelDoc& doc);
 // "Zmiana nazwy krzywej": "Zmiana nazwy krzywej i komentarza" on the current curve.
 void RenameCurve(QWidget* parent, CQuorvelDoc& doc);
 
-// The save form at the end of a measurement: name, comment and the file's curve list. Whether
-// accepted or not, the name (at most 12 characters), comment and chosen path are stored into the
-// document's measurement name, comment and last curve file; true when the operator pressed OK.
-bool SaveFormAfterMeasurement(QWidget* parent, CQuorvelDoc& doc);
-
 // The same form for the GUI's Operator::ChooseMeasurementSave: shows proposed, gives what the
 // operator confirmed (name cut to 12 characters; path as chosen) or nullopt for "Anuluj".
 std::optional<Operator::MeasurementSave> ShowMeasurementSaveForm(

@@ -43,7 +43,7 @@ void LoadStartFile(QString path, MainWindow& window, CQuorvelDoc& doc) {
     QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(kProgramTitle),
                     info.absoluteFilePath(), QMessageBox::Ok, &window);
     box.exec();
-    doc.LoadAllFromFile(info.absoluteFilePath().toStdString());
+    doc.Files().LoadAllFromFile(info.absoluteFilePath().toStdString());
     doc.RefreshViews();
     window.Form().FitWholeCurve();
 }
@@ -121,8 +121,8 @@ int main(int argc, char** argv) {
     GuiOperator op;
     CQuorvelDoc doc(op);
     QtTcpTransport transport;
-    doc.SetAnalyzerTransport(&transport);
-    doc.SetAnalyzerAddress(run.address.host, run.address.port);
+    doc.Measurement().SetAnalyzerTransport(&transport);
+    doc.Measurement().SetAnalyzerAddress(run.address.host, run.address.port);
 
     MainWindow window(doc);
     op.SetParent(&window);
@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
         ConnectionDialog dialog(run.address, !run.forThisRunOnly, parent);
         if (dialog.exec() != QDialog::Accepted) return;
         run.address = dialog.Address();
-        doc.SetAnalyzerAddress(run.address.host, run.address.port);
+        doc.Measurement().SetAnalyzerAddress(run.address.host, run.address.port);
         if (dialog.Remember()) SaveAnalyzerAddress(run.address);
     });
     window.show();
@@ -166,6 +166,6 @@ int main(int argc, char** argv) {
         });
     }
     const int status = app.exec();
-    doc.SetAnalyzerTransport(nullptr);
+    doc.Measurement().SetAnalyzerTransport(nullptr);
     return status;
 }

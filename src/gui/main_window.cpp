@@ -96,15 +96,15 @@ MainWindow::MainWindow(CQuorvelDoc& doc, QWidget* parent)
     connect(form_, &MesForm::PromptChanged, prompt_, &QLabel::setText);
     connect(form_, &MesForm::AxisModeShown, this, &MainWindow::CheckAxisMode);
     connect(view_, &GuiView::CommandsChanged, this, &MainWindow::UpdateCommands);
-    form_->SetRunningQuery([this] { return doc_.IsMeasuring(); });
+    form_->SetRunningQuery([this] { return doc_.Measurement().IsMeasuring(); });
 
-    doc_.SetView(view_);
+    doc_.AddView(view_);
     doc_.SetAxisMode(0);
     UpdateCommands();
 }
 
 MainWindow::~MainWindow() {
-    doc_.SetView(nullptr);
+    doc_.RemoveView(view_);
 }
 
 QAction* MainWindow::Make(int command, const char* text, std::function<void()> handler) {
@@ -169,19 +169,20 @@ void MainWindow::BuildMenus() {
 
     QMenu* interp = bar->addMenu(QStringLiteral("&Interpretacja"));
     interp->addAction(Make(cmd::InterpretationSettings, "Ustawienia", {}));
-    interp->addAction(Make(cmd::Smoothing, "Wygładzanie", [&doc] { doc.Smooth(); }));
+    interp->addAction(Make(cmd::Smoothing, "Wygładzanie", [&doc] { doc.Processing().Smooth(); }));
     interp->addAction(Make(cmd::SpikeRemoval, "Usuwanie zaburzeń impulsowych", {}));
-    interp->addAction(Make(cmd::Averaging, "Uśrednianie", [&doc] { doc.Average(); }));
+    interp->addAction(Make(cmd::Averaging, "Uśrednianie", [&doc] { doc.Processing().Average(); }));
     interp->addAction(Make(cmd::RelativeCoordinates, "Współrzędne względne", {}));
-    interp->addAction(Make(cmd::PeakSearch, "Szukanie pików", [&doc] { doc.SearchPeaks(); }));
+    interp->addAction(
+        Make(cmd::PeakSearch, "Szukanie pików", [&doc] { doc.Processing().SearchPeaks(); }));
     interp->addSeparator();
     interp->addAction(Make(cmd::StoreBackground, "Zapamiętywanie krzywej aktywnej jako tła",
-                           [&doc] { doc.RememberActiveAsBackground(); }));
+                           [&doc] { doc.Processing().RememberActiveAsBackground(); }));
     interp->addAction(Make(cmd::BackgroundGeneration, "Generacja tła", {}));
     interp->addAction(Make(cmd::SubtractFromActive, "Odejmowanie tła od aktywnych",
-                           [&doc] { doc.SubtractBackgroundFromActive(); }));
+                           [&doc] { doc.Processing().SubtractBackgroundFromActive(); }));
     interp->addAction(Make(cmd::SubtractFromInactive, "Odejmowanie tła od nieaktywnych",
-                           [&doc] { doc.SubtractBackgroundFromInactive(); }));
+                           [&doc] { doc.Processing().SubtractBackgroundFromInactive(); }));
     interp->addSeparator();
     interp->addAction(Make(cmd::Shift, "Przesuwanie", {}));
     interp->addAction(Make(cmd::PeakStatistics, "Analiza statystyczna piku/fali", {}));
@@ -206,12 +207,12 @@ void MainWindow::BuildMenus() {
     calibration->addAction(Make(cmd::CalibrationData, "Dane do kalibracji", {}));
     calibration->addAction(Make(cmd::DeterminationResult, "Wynik oznaczenia", {}));
     calibration->addAction(Make(cmd::QuantificationLimit, "Granica oznaczalnosci", {}));
-    calibration->addAction(
-        Make(cmd::NewCalibration, "Nowa kalibracja", [&doc] { doc.NewCalibration(); }));
-    calibration->addAction(
-        Make(cmd::ReadCalibration, "Czytaj kalibrację", [&doc] { doc.ReadCalibration(); }));
-    calibration->addAction(
-        Make(cmd::SaveCalibration, "Zapisz kalibrację", [&doc] { doc.SaveCalibration(); }));
+    calibration->addAction(Make(cmd::NewCalibration, "Nowa kalibracja",
+                                [&doc] { doc.Calibration().NewCalibration(); }));
+    calibration->addAction(Make(cmd::ReadCalibration, "Czytaj kalibrację",
+                                [&doc] { doc.Calibration().ReadCalibration(); }));
+    calibration->addAction(Make(cmd::SaveCalibration, "Zapisz kalibrację",
+                                [&doc] { doc.Calibration().SaveCalibration(); }));
     calibration->addAction(Make(cmd::ShowCalibration, "Pokaż kalibrację", {}));
     calibration->addAction(Make(cmd::ResultStatistics, "Analiza statystyczna wyników", {}));
 
@@ -322,7 +323,7 @@ void MainWindow::BuildAccelerators() {
 
 void MainWindow::UpdateCommands() {
     const bool locked = form_->ControlsLocked();
-    const bool running = doc_.IsMeasuring();
+    const bool running = doc_.Measurement().IsMeasuring();
     for (const auto& [command, action] : actions_) {
         bool enabled = !unavailable_.contains(command) && !locked;
         if (command == cmd::Stop || command == cmd::StopAlias) enabled = !(locked && !running);
@@ -333,12 +334,12 @@ void MainWindow::UpdateCommands() {
 }
 
 void MainWindow::StartMeasurement() {
-    doc_.StartMeasurement();
+    doc_.Measurement().StartMeasurement();
     UpdateCommands();
 }
 
 void MainWindow::StopMeasurement() {
-    doc_.StopMeasurement();
+    doc_.Measurement().StopMeasurement();
     UpdateCommands();
 }
 

@@ -22,7 +22,7 @@ class CountingView : public View {
 class DocCurves : public ::testing::Test {
   protected:
     void SetUp() override {
-        doc.SetView(&view);
+        doc.AddView(&view);
         for (const char* n : {"a", "b", "c"}) doc.Store().At(doc.Store().AddNew(2))->SetName(n);
     }
     std::vector<std::string> Names() {

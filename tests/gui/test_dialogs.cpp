@@ -200,7 +200,7 @@ QString DialogTest::WriteTwoCurveFile(const QTemporaryDir& dir) {
     doc.Store().AddExisting(MakeCurve("k1", 5));
     doc.Store().AddExisting(MakeCurve("k2", 7));
     const QString path = dir.filePath(QStringLiteral("seria.volt"));
-    doc.AppendToVolt(path.toStdString(), CurveStore::AllCurves);
+    doc.Files().AppendToVolt(path.toStdString(), CurveStore::AllCurves);
     if (!op.messages.empty()) qWarning("writing the fixture: %s", op.messages.front().c_str());
     return path;
 }
@@ -385,7 +385,7 @@ void DialogTest::linearSweepModes() {
 void DialogTest::openingChoosesFamilyWhateverCloses() {
     ScriptedOperator op;
     CQuorvelDoc doc(op);
-    MeasurementSettings& settings = doc.MeasurementParams();
+    MeasurementSettings& settings = doc.Measurement().MeasurementParams();
     settings.linear[slot::Technique] = technique::Staircase;
 
     WhenModal<LinearParamDialog>([](LinearParamDialog* d) {
@@ -690,11 +690,11 @@ void DialogTest::parameterFileRoundTrip() {
     QTemporaryDir dir;
     ScriptedOperator op;
     CQuorvelDoc doc(op);
-    CurveParams& pulse = doc.MeasurementParams().pulse;
+    CurveParams& pulse = doc.Measurement().MeasurementParams().pulse;
     pulse[slot::StartPotential] = -321;
     pulse[slot::PulseTime] = 77;
     const CurveParams saved = pulse;
-    const CurveParams linearBefore = doc.MeasurementParams().linear;
+    const CurveParams linearBefore = doc.Measurement().MeasurementParams().linear;
     auto typeName = [&dir](QFileDialog* d) {
         d->setDirectory(dir.path());
         d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
@@ -717,7 +717,7 @@ void DialogTest::parameterFileRoundTrip() {
 
     QVERIFY(op.messages.empty());
     QVERIFY(pulse == saved);
-    QVERIFY(doc.MeasurementParams().linear == linearBefore);
+    QVERIFY(doc.Measurement().MeasurementParams().linear == linearBefore);
 }
 
 QTEST_MAIN(DialogTest)

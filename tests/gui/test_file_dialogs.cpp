@@ -107,7 +107,7 @@ QString WriteCurveFile(const QTemporaryDir& dir, const QString& leaf) {
     doc.Store().AddExisting(MakeCurve("k1", 5));
     doc.Store().AddExisting(MakeCurve("k2", 7));
     const QString path = dir.filePath(leaf);
-    doc.AppendToVolt(path.toStdString(), CurveStore::AllCurves);
+    doc.Files().AppendToVolt(path.toStdString(), CurveStore::AllCurves);
     return path;
 }
 
@@ -204,7 +204,8 @@ void FileDialogTest::appendChooserSaysItAppends() {
     QCOMPARE(title, QStringLiteral("Dołącz krzywe do pliku"));
     QCOMPARE(button, QStringLiteral("Dołącz"));
     QVERIFY(op.messages.empty());
-    QVERIFY(doc.CurvePreview(path.toStdString()).value().size() == 4);  // "- wszystkie -" + 3
+    QVERIFY(doc.Files().CurvePreview(path.toStdString()).value().size() ==
+            4);  // "- wszystkie -" + 3
 }
 
 void FileDialogTest::saveParametersAsksBeforeReplacing() {

@@ -54,7 +54,7 @@ class ProgressView : public View {
     }
     void RefreshMeasurementPoint(int curve, int point) override {
         ++points_;
-        MeasurementRun& run = doc_.Measurement().Measurement().run;
+        const MeasurementRun& run = doc_.Measurement().State().run;
         if (clock_.elapsed() >= 500 || points_ == 1) {
             clock_.restart();
             const Curve* c = run.CurveAt(curve);
@@ -149,7 +149,7 @@ int RunMeasure(const QStringList& args) {
     } else {
         doc.Measurement().OpenPulseParams();
     }
-    MeasurementSettings& settings = doc.Measurement().MeasurementParams();
+    MeasurementSettings settings = doc.Measurement().Settings();
     if (parser.isSet("params")) {
         int16_t marker = 0;
         const std::string path = parser.value("params").toStdString();
@@ -163,6 +163,7 @@ int RunMeasure(const QStringList& args) {
         QString error;
         if (!ApplySet(assignment, set, error)) return UsageError(parser, error);
     }
+    doc.Measurement().SetMeasurementParams(settings);
 
     // A range the electrode does not have would be measured and saved as zero currents.
     if (const std::string refusal = RangeRefusal(set); !refusal.empty()) {
@@ -181,7 +182,7 @@ int RunMeasure(const QStringList& args) {
         if (!timeoutMs) {
             // Without a bound a silent analyzer would keep the command waiting for ever.
             std::vector<const Curve*> curves;
-            MeasurementRun& run = doc.Measurement().Measurement().run;
+            const MeasurementRun& run = doc.Measurement().State().run;
             for (int k = 0; k < run.CurveCount(); ++k) curves.push_back(run.CurveAt(k));
             timeoutMs = MeasurementBoundMs(curves);
         }
@@ -191,7 +192,7 @@ int RunMeasure(const QStringList& args) {
         QTimer poll;
         bool timedOut = false;
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            MeasurementState& m = doc.Measurement().Measurement();
+            const MeasurementState& m = doc.Measurement().State();
             if (!m.run.IsRunning() && !m.finishing) loop.quit();
             if (!m.link->IsConnected() && m.run.IsRunning()) {
                 std::fprintf(stderr, "Analizator odłączony\n");

@@ -27,12 +27,12 @@ bool LoadInput(CQuorvelDoc& doc, const QString& path) {
         std::fprintf(stderr, "Not a curve file (.volt or .vol): %s\n", file.c_str());
         return false;
     }
-    const LoadResult result = LoadCurveFile(file, 0, kind == CurveFileKind::Vol, doc.Store());
-    if (result.status != LoadResult::Status::Done || doc.Store().Count() == 0) {
+    if (!doc.Files().LoadCurveFile(file, 0, kind == CurveFileKind::Vol) ||
+        doc.Store().Count() == 0) {
         std::fprintf(stderr, "Cannot read the curves of %s\n", file.c_str());
         return false;
     }
-    doc.Store().SelectCurve(CurveStore::AllCurves);
+    doc.ActivateAll();
     return true;
 }
 
@@ -149,12 +149,12 @@ int RunDespike(const QStringList& args) {
     if (!LoadInput(doc, files[0])) return kExitFailure;
     // As the command does with all curves active: each curve in turn is the single active one.
     for (int i = 0; i < doc.Store().Count(); ++i) {
-        doc.Store().SelectCurve(i);
+        doc.Select(i);
         Curve& curve = *doc.Store().At(i);
         const std::vector<int> repaired = RemoveSpikes(curve, s, IsCgmdeItCurve(curve));
         std::printf("%d %s: %s\n", i, curve.GetName().c_str(), SpikeMessage(repaired).c_str());
     }
-    doc.Store().SelectCurve(CurveStore::AllCurves);
+    doc.ActivateAll();
     return WriteOutput(doc, files[1]);
 }
 
@@ -205,12 +205,12 @@ int RunBackground(const QStringList& args) {
                 return Fail("Curve " + std::to_string(i) + " has " + std::to_string(count) +
                             " points; marker " + std::to_string(marker) + " is outside it.");
         // The four-marker mode on each curve in turn: the fifth click fits, the sixth subtracts.
-        doc.Store().SelectCurve(i);
+        doc.Select(i);
         if (!doc.Processing().GenerateBackgroundAt(m[0], m[1], m[2], m[3]))
             return Fail("Curve " + std::to_string(i) + ": the background cannot be fitted.");
         doc.Processing().SubtractGeneratedBackground();
     }
-    doc.Store().SelectCurve(CurveStore::AllCurves);
+    doc.ActivateAll();
     return WriteOutput(doc, files[1]);
 }
 
@@ -242,7 +242,7 @@ int RunPeaks(const QStringList& args) {
     const bool json = parser.isSet("json");
     std::string out = json ? "[" : "";
     for (int i = 0; i < doc.Store().Count(); ++i) {
-        doc.Store().SelectCurve(i);
+        doc.Select(i);
         doc.Processing().SearchPeaks();
         const Curve& curve = *doc.Store().At(i);
         const std::vector<Extremum>& peaks = doc.Processing().State().peaks;

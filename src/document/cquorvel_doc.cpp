@@ -29,6 +29,11 @@ void CQuorvelDoc::RemoveView(View* view) {
 }
 
 void CQuorvelDoc::RefreshViews() {
+    // Without raw samples a curve has nothing to show in sample-number mode.
+    if (store_.XAxisMode() == x_axis::Sample && store_.Current() != nullptr &&
+        store_.Current()->GetRawCount() == 0) {
+        store_.SelectCurve(CurveStore::NoCurve);
+    }
     view_->Refresh();
 }
 

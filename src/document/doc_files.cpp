@@ -229,6 +229,10 @@ bool FilesArea::ReadParameters(const std::string& chosenPath, CurveParams& pulse
     }
 }
 
+bool FilesArea::ReadPulseParameters(const std::string& chosenPath) {
+    return ReadParameters(chosenPath, MeasurementParams().pulse);
+}
+
 bool FilesArea::CopyCurveParameters(CurveParams& pulseSet, CurveParams& linearSet) {
     const Curve* curve = store_.Current();
     if (curve == nullptr) {

@@ -132,6 +132,10 @@ MeasurementSettings& MeasurementArea::MeasurementParams() {
     return Measurement().settings;
 }
 
+void MeasurementArea::SetMeasurementParams(const MeasurementSettings& settings) {
+    MeasurementParams() = settings;
+}
+
 void MeasurementArea::SetAnalyzerTransport(Transport* transport) {
     Measurement().UseTransport(transport);
 }

@@ -48,6 +48,8 @@ class FilesArea : private DocArea {
     // "Zapisz parametry", "Czytaj parametry" with a chosen path on a pulse set.
     bool SaveParameters(const std::string& chosenPath, const CurveParams& pulseSet);
     bool ReadParameters(const std::string& chosenPath, CurveParams& pulseSet);
+    // The same into the document's pulse set.
+    bool ReadPulseParameters(const std::string& chosenPath);
     // "Kopiuj parametry": the current curve's 64 slots into the pulse or, for a linear sweep,
     // the linear set; false with "Brak krzywej aktywnej" without a current curve.
     bool CopyCurveParameters(CurveParams& pulseSet, CurveParams& linearSet);

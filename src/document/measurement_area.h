@@ -20,9 +20,16 @@ class MeasurementArea : private DocArea {
     MeasurementArea(CQuorvelDoc& doc, FilesArea& files);
     ~MeasurementArea();
 
-    // The parameter sets, settings, link and run; created on first use.
+    // The parameter sets, settings, link and run; created on first use. The windows and the CLI
+    // read them through State() and Settings() and change them only by commands; the writable
+    // forms serve the document's own areas and its tests.
     MeasurementState& Measurement();
     MeasurementSettings& MeasurementParams();
+    const MeasurementState& State() { return Measurement(); }
+    const MeasurementSettings& Settings() { return MeasurementParams(); }
+    // A parameter dialog works on a copy of the settings and hands it back here, whatever
+    // closed it: its sub-dialogs keep what they stored even when the dialog is cancelled.
+    void SetMeasurementParams(const MeasurementSettings& settings);
     // The socket the analyzer link uses (not owned: it must outlive the document or be detached
     // with nullptr first; nullptr: none, every connect fails).
     void SetAnalyzerTransport(Transport* transport);

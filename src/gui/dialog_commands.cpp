@@ -15,14 +15,20 @@ namespace quorvel {
 
 bool EditPulseParams(QWidget* parent, CQuorvelDoc& doc) {
     doc.Measurement().OpenPulseParams();
-    PulseParamDialog dialog(doc.Measurement().MeasurementParams(), doc.Op(), parent);
-    return dialog.exec() == PulseParamDialog::kMeasure;
+    MeasurementSettings settings = doc.Measurement().Settings();
+    PulseParamDialog dialog(settings, doc.Op(), parent);
+    const bool measure = dialog.exec() == PulseParamDialog::kMeasure;
+    doc.Measurement().SetMeasurementParams(settings);
+    return measure;
 }
 
 bool EditLinearParams(QWidget* parent, CQuorvelDoc& doc) {
     doc.Measurement().OpenLinearParams();
-    LinearParamDialog dialog(doc.Measurement().MeasurementParams(), doc.Op(), parent);
-    return dialog.exec() == LinearParamDialog::kMeasure;
+    MeasurementSettings settings = doc.Measurement().Settings();
+    LinearParamDialog dialog(settings, doc.Op(), parent);
+    const bool measure = dialog.exec() == LinearParamDialog::kMeasure;
+    doc.Measurement().SetMeasurementParams(settings);
+    return measure;
 }
 
 void OpenCurves(QWidget* parent, CQuorvelDoc& doc, const std::function<void()>& afterLoad) {
@@ -67,7 +73,7 @@ void SaveParams(QWidget* parent, CQuorvelDoc& doc) {
     // The typed name gets ".cfg" before the overwrite question, so it is asked about the file
     // that will be replaced.
     if (const auto choice = ChooseFileToSave(parent, file_filter::SaveParameters, true, true)) {
-        doc.Files().SaveParameters(choice->path, doc.Measurement().MeasurementParams().pulse);
+        doc.Files().SaveParameters(choice->path, doc.Measurement().Settings().pulse);
     }
 }
 
@@ -75,8 +81,7 @@ void ReadParams(QWidget* parent, CQuorvelDoc& doc) {
     // A name typed without ".cfg" still reads the file once the extension is added, so the
     // chooser lets names of files that do not exist through.
     const auto choice = ChooseFileToOpen(parent, file_filter::ReadParameters, false);
-    if (choice &&
-        doc.Files().ReadParameters(choice->path, doc.Measurement().MeasurementParams().pulse)) {
+    if (choice && doc.Files().ReadPulseParameters(choice->path)) {
         doc.RefreshViews();
     }
 }

@@ -193,11 +193,6 @@ void MesForm::Refresh() {
     refreshing_ = true;
     CurveStore& store = doc_.Store();
     const int mode = store.XAxisMode();
-    // Without raw samples a curve has nothing to show in sample-number mode.
-    if (mode == x_axis::Sample && store.Current() != nullptr &&
-        store.Current()->GetRawCount() == 0) {
-        store.SelectCurve(CurveStore::NoCurve);
-    }
     const int active = store.CurrentIndex();
 
     const int top = curveList_->verticalScrollBar()->value();

@@ -38,7 +38,7 @@ void OpenCurves(QWidget* parent, CQuorvelDoc& doc, const std::function<void()>& 
             doc.Files().LoadCurveFile(path, selection, legacy);
             if (afterLoad) afterLoad();
         },
-        parent);
+        [&doc](const std::string& path) { return doc.Files().CurvePreview(path); }, parent);
     dialog.exec();
 }
 
@@ -101,8 +101,8 @@ void RenameCurve(QWidget* parent, CQuorvelDoc& doc) {
 }
 
 std::optional<Operator::MeasurementSave> ShowMeasurementSaveForm(
-    QWidget* parent, const Operator::MeasurementSave& proposed) {
-    SaveForm form(proposed.path, proposed.name, proposed.comment, parent);
+    QWidget* parent, const Operator::MeasurementSave& proposed, const CurvePreviewer& preview) {
+    SaveForm form(proposed.path, proposed.name, proposed.comment, preview, parent);
     if (form.exec() != QDialog::Accepted) return std::nullopt;
     return Operator::MeasurementSave{form.Path(), form.Name(), form.Comment()};
 }

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "document/operator.h"
+#include "gui/open_curves_dialog.h"
 
 class QWidget;
 
@@ -41,7 +42,7 @@ void RenameCurve(QWidget* parent, CQuorvelDoc& doc);
 // The same form for the GUI's Operator::ChooseMeasurementSave: shows proposed, gives what the
 // operator confirmed (name cut to 12 characters; path as chosen) or nullopt for "Anuluj".
 std::optional<Operator::MeasurementSave> ShowMeasurementSaveForm(
-    QWidget* parent, const Operator::MeasurementSave& proposed);
+    QWidget* parent, const Operator::MeasurementSave& proposed, const CurvePreviewer& preview);
 
 // "Eksportuj 1ms": the raw 1 ms samples of the active curve(s) beside their curve files.
 void Export1ms(QWidget* parent, CQuorvelDoc& doc);

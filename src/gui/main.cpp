@@ -126,6 +126,7 @@ int main(int argc, char** argv) {
 
     MainWindow window(doc);
     op.SetParent(&window);
+    op.SetCurvePreview([&doc](const std::string& path) { return doc.Files().CurvePreview(path); });
     // The bug-report page is a setting of the shared store; without one the window's default
     // address stays.
     const QString bugReportUrl = QSettings(QStringLiteral("Quorvel"), QStringLiteral("Quorvel"))

@@ -637,6 +637,11 @@ void DialogTest::saveAsFollowsChosenFilter() {
 
 void DialogTest::saveFormShowsFileCurvesAndLimits() {
     QTemporaryDir dir;
+    ScriptedOperator op;
+    CQuorvelDoc doc(op);
+    const CurvePreviewer previewer = [&doc](const std::string& p) {
+        return doc.Files().CurvePreview(p);
+    };
     const QString path = WriteTwoCurveFile(dir);
     QStringList preview;
     WhenModal<SaveForm>([&](SaveForm* form) {
@@ -648,8 +653,8 @@ void DialogTest::saveFormShowsFileCurvesAndLimits() {
         Child<QPlainTextEdit>(form, "curveComment")->setPlainText(QString(250, QChar('x')));
         QTest::mouseClick(FileDialogButton(form, QDialogButtonBox::Save), Qt::LeftButton);
     });
-    const auto chosen =
-        ShowMeasurementSaveForm(nullptr, {path.toStdString(), "stara", "komentarz pomiaru"});
+    const auto chosen = ShowMeasurementSaveForm(
+        nullptr, {path.toStdString(), "stara", "komentarz pomiaru"}, previewer);
 
     QCOMPARE(preview, (QStringList{"- wszystkie -", "k1", "k2"}));
     QVERIFY(chosen.has_value());
@@ -658,7 +663,8 @@ void DialogTest::saveFormShowsFileCurvesAndLimits() {
     QCOMPARE(chosen->comment, std::string(199, 'x'));
 
     WhenModal<SaveForm>([](SaveForm* form) { form->reject(); });
-    QVERIFY(!ShowMeasurementSaveForm(nullptr, {path.toStdString(), "a", "b"}).has_value());
+    QVERIFY(
+        !ShowMeasurementSaveForm(nullptr, {path.toStdString(), "a", "b"}, previewer).has_value());
 }
 
 void DialogTest::renameLimits() {

@@ -366,7 +366,9 @@ void FileDialogTest::saveFormKeysAndFilterName() {
         openAfterReturn = form->isVisible();
         QTest::keyClick(edit, Qt::Key_Return, Qt::ControlModifier);
     });
-    const auto chosen = ShowMeasurementSaveForm(nullptr, {path.toStdString(), "k3", ""});
+    const auto chosen = ShowMeasurementSaveForm(
+        nullptr, {path.toStdString(), "k3", ""},
+        [&doc](const std::string& p) { return doc.Files().CurvePreview(p); });
     QVERIFY(focusedComment);
     QVERIFY(openAfterReturn);
     QVERIFY(chosen.has_value());

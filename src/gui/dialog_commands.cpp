@@ -64,11 +64,6 @@ void SaveCurvesAs(QWidget* parent, CQuorvelDoc& doc) {
     }
 }
 
-void Export1ms(QWidget* parent, CQuorvelDoc& doc) {
-    (void)parent;
-    doc.Files().ExportRawSamplesCommand();
-}
-
 void SaveParams(QWidget* parent, CQuorvelDoc& doc) {
     // The typed name gets ".cfg" before the overwrite question, so it is asked about the file
     // that will be replaced.
@@ -84,11 +79,6 @@ void ReadParams(QWidget* parent, CQuorvelDoc& doc) {
     if (choice && doc.Files().ReadPulseParameters(choice->path)) {
         doc.RefreshViews();
     }
-}
-
-void CopyParams(QWidget* parent, CQuorvelDoc& doc) {
-    (void)parent;
-    doc.Files().CopyCurveParametersCommand();
 }
 
 void RenameCurve(QWidget* parent, CQuorvelDoc& doc) {

@@ -44,15 +44,8 @@ void RenameCurve(QWidget* parent, CQuorvelDoc& doc);
 std::optional<Operator::MeasurementSave> ShowMeasurementSaveForm(
     QWidget* parent, const Operator::MeasurementSave& proposed, const CurvePreviewer& preview);
 
-// "Eksportuj 1ms": the raw 1 ms samples of the active curve(s) beside their curve files.
-void Export1ms(QWidget* parent, CQuorvelDoc& doc);
-
 // "Zapisz parametry" / "Czytaj parametry": the pulse set to and from a .cfg file.
 void SaveParams(QWidget* parent, CQuorvelDoc& doc);
 void ReadParams(QWidget* parent, CQuorvelDoc& doc);
-
-// "Kopiuj parametry" (Ctrl+C, Ctrl+Insert): the current curve's slots into the parameter set of
-// its family.
-void CopyParams(QWidget* parent, CQuorvelDoc& doc);
 
 }  // namespace quorvel

@@ -138,14 +138,15 @@ void MainWindow::BuildMenus() {
         Make(cmd::Append, "&Dołącz\tCtrl+D", [self, &doc] { AppendCurves(self, doc); }));
     file->addAction(
         Make(cmd::SaveAs, "&Zapisz jako...", [self, &doc] { SaveCurvesAs(self, doc); }));
-    file->addAction(Make(cmd::Export1ms, "Eksportuj 1ms", [self, &doc] { Export1ms(self, doc); }));
+    file->addAction(
+        Make(cmd::Export1ms, "Eksportuj 1ms", [&doc] { doc.Files().ExportRawSamplesCommand(); }));
     file->addSeparator();
     file->addAction(
         Make(cmd::SaveParams, "Zapisz parametry", [self, &doc] { SaveParams(self, doc); }));
     file->addAction(
         Make(cmd::ReadParams, "Czytaj parametry", [self, &doc] { ReadParams(self, doc); }));
-    file->addAction(
-        Make(cmd::CopyParams, "Kopiuj parametry\tCtrl+C", [self, &doc] { CopyParams(self, doc); }));
+    file->addAction(Make(cmd::CopyParams, "Kopiuj parametry\tCtrl+C",
+                         [&doc] { doc.Files().CopyCurveParametersCommand(); }));
     file->addSeparator();
     file->addAction(Make(cmd::Exit, "&Koniec\tCtrl+K", [this] { close(); }));
 

@@ -179,6 +179,7 @@ class DialogTest : public QObject {
     void pulseEnabling();
     void linearSweepModes();
     void openingChoosesFamilyWhateverCloses();
+    void editedSettingsReachTheDocumentByOkOnly();
     void rangeCheckKeepsDialogOpen();
     void pausesStoreCountFirstAndCheckRanges();
     void advancedSettingsDriveElectrodeGroup();
@@ -405,6 +406,23 @@ void DialogTest::openingChoosesFamilyWhateverCloses() {
         QTest::mouseClick(Child<QPushButton>(d, "okButton"), Qt::LeftButton);
     });
     QVERIFY(!EditPulseParams(nullptr, doc));
+}
+
+// The dialog works on a copy: the document takes what OK confirmed and nothing of a cancel.
+void DialogTest::editedSettingsReachTheDocumentByOkOnly() {
+    ScriptedOperator op;
+    CQuorvelDoc doc(op);
+    const auto edit = [&doc](const char* ep, const char* button) {
+        WhenModal<PulseParamDialog>([ep, button](PulseParamDialog* d) {
+            Child<QLineEdit>(d, "ep")->setText(QString::fromUtf8(ep));
+            QTest::mouseClick(Child<QPushButton>(d, button), Qt::LeftButton);
+        });
+        QVERIFY(!EditPulseParams(nullptr, doc));
+    };
+    edit("-250", "okButton");
+    QCOMPARE(doc.Measurement().Settings().pulse[slot::StartPotential], int16_t{-250});
+    edit("-300", "cancelButton");
+    QCOMPARE(doc.Measurement().Settings().pulse[slot::StartPotential], int16_t{-250});
 }
 
 void DialogTest::rangeCheckKeepsDialogOpen() {

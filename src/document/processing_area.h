@@ -14,8 +14,6 @@ class ProcessingArea : private DocArea {
   public:
     ProcessingArea(CQuorvelDoc& doc, const Calibration& calibration);
     const ProcessingState& State() const { return processing_; }
-    // Still written by tests that set up a background or settings directly.
-    ProcessingState& State() { return processing_; }
 
     // "Ustawienia" of "Interpretacja": true when dialog 137 may open, else shows
     // "Brak krzywej / krzywych aktywnych".

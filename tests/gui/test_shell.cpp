@@ -156,10 +156,7 @@ void ShellTest::refreshDrawsStoreWithOverlayOnTop() {
 
     // A shown background is drawn last, purple, in the background line style, over the active
     // curve's potentials.
-    BackgroundModel& background = doc->Processing().State().background;
-    background.backgroundShown = true;
-    background.backgroundY.assign(30, 0.25);
-    background.backgroundLength = 30;
+    QVERIFY(doc->Processing().GenerateBackgroundAt(0, 5, 24, 29));
     Form().Refresh();
     GraphPlot* bkg = graph.FindPlot("bkg");
     QVERIFY(bkg != nullptr);

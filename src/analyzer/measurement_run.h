@@ -53,6 +53,7 @@ class MeasurementRun {
     void DiscardCurves();
     int CurveCount() const { return static_cast<int>(curves_.size()); }
     Curve* CurveAt(int k) { return k >= 0 && k < CurveCount() ? curves_[k] : nullptr; }
+    const Curve* CurveAt(int k) const { return k >= 0 && k < CurveCount() ? curves_[k] : nullptr; }
 
     // Prepares the counters for the frames of a new measurement.
     void Begin();

@@ -196,14 +196,14 @@ std::string WindowJson(const CalibrationResultTexts& t) {
 
 std::string JsonReport(const CQuorvelDoc& doc, const std::optional<Determination>& determination,
                        const std::optional<LimitResult>& limit) {
-    const Calibration& cal = doc.GetCalibration();
+    const Calibration& cal = doc.Calibration().State();
     const CalibrationResults& r = cal.results;
     std::string out = "{\"n\": " + std::to_string(r.n) + ", \"m\": " + std::to_string(r.m) +
                       ", \"unit\": " + JsonString(ConcentrationUnitName(cal.unit)) +
                       ", \"markerFrom\": " + std::to_string(cal.markerFrom) +
                       ", \"markerTo\": " + std::to_string(cal.markerTo) +
                       ", \"standards\": " + StandardsJson(cal) + ", " + ModelJson(r) +
-                      ", \"window\": " + WindowJson(doc.CalibrationResultLines());
+                      ", \"window\": " + WindowJson(doc.Calibration().CalibrationResultLines());
     if (determination) {
         const Estimate& e = determination->estimate;
         out += ", \"determination\": {\"concentration\": " + JsonNumber(e.concentration) +
@@ -219,7 +219,7 @@ std::string JsonReport(const CQuorvelDoc& doc, const std::optional<Determination
 
 std::string TextReport(const CQuorvelDoc& doc, const std::optional<Determination>& determination,
                        const std::optional<LimitResult>& limit) {
-    const Calibration& cal = doc.GetCalibration();
+    const Calibration& cal = doc.Calibration().State();
     const CalibrationResults& r = cal.results;
     const std::string unitName = ConcentrationUnitName(cal.unit);
     std::string out = "n = " + std::to_string(r.n) + "\n";
@@ -244,10 +244,10 @@ std::optional<int> GatherStandards(const QCommandLineParser& parser, const Input
     if (parser.isSet("cal")) {
         op.openPath = parser.value("cal").toStdString();
         op.last.clear();
-        doc.ReadCalibration();
+        doc.Calibration().ReadCalibration();
         if (!op.last.empty()) return Fail(op.last + ": " + *op.openPath);
     }
-    Calibration& cal = doc.GetCalibration();
+    Calibration& cal = doc.Calibration().State();
     int code = kExitOk;
     if (!AddStandards(parser, in.v0.has_value(), cal, code)) return code;
     if (in.unit) cal.unit = static_cast<int16_t>(*in.unit);
@@ -260,7 +260,7 @@ std::optional<int> GatherStandards(const QCommandLineParser& parser, const Input
     cal.solutionVolume = *in.v0;
     cal.standardConcentration = *in.cw;
     cal.ignoreStandardVolume = parser.isSet("ignore-standard-volume") ? 1 : 0;
-    if (!doc.ComputeAdditionConcentrations(rows)) return Fail(op.last);
+    if (!doc.Calibration().ComputeAdditionConcentrations(rows)) return Fail(op.last);
     return std::nullopt;
 }
 
@@ -276,11 +276,11 @@ int RunCalibrate(const QStringList& args) {
 
     CalibrateOperator op;
     CQuorvelDoc doc(op);
-    doc.SetCalibrationSettings("", in->method, 0);
-    doc.SetThroughZeroChoice(in->throughZero);
+    doc.Calibration().SetCalibrationSettings("", in->method, 0);
+    doc.Calibration().SetThroughZeroChoice(in->throughZero);
     if (const auto end = GatherStandards(parser, *in, doc, op)) return *end;
-    const Calibration& cal = doc.GetCalibration();
-    const int n = doc.ApplyCalibrationData(cal.rows, cal.unit);
+    const Calibration& cal = doc.Calibration().State();
+    const int n = doc.Calibration().ApplyCalibrationData(cal.rows, cal.unit);
     if (n < 2) return Fail(CalibrationMessage(CalibrationStatus::TooFewPoints));
     const CalibrationResults& r = cal.results;
     // Equal concentrations leave no line; its numbers are never printed as a result.
@@ -289,7 +289,7 @@ int RunCalibrate(const QStringList& args) {
     if (parser.isSet("save-cal")) {
         op.savePath = parser.value("save-cal").toStdString();
         op.last.clear();
-        doc.SaveCalibration();
+        doc.Calibration().SaveCalibration();
         if (!op.last.empty()) return Fail(op.last + ": " + cal.fileName);
     }
 
@@ -299,14 +299,14 @@ int RunCalibrate(const QStringList& args) {
         if (sampleHeights.empty())
             for (const CalibrationRow& row : cal.rows)
                 if (row.used != 0) sampleHeights.push_back(row.height);
-        determination = doc.DetermineHeights(sampleHeights);
+        determination = doc.Calibration().DetermineHeights(sampleHeights);
     } else if (!sampleHeights.empty()) {
-        determination = doc.DetermineHeights(sampleHeights);
+        determination = doc.Calibration().DetermineHeights(sampleHeights);
     }
     if (determination && determination->status != CalibrationStatus::Ok) return Fail(op.last);
     std::optional<LimitResult> limit;
     if (in->blank) {
-        limit = doc.LimitFromBlank(*in->blank);
+        limit = doc.Calibration().LimitFromBlank(*in->blank);
         if (limit->status != CalibrationStatus::Ok) return Fail(op.last);
     }
     const std::string out =

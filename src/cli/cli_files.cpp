@@ -39,7 +39,7 @@ std::optional<int> LoadFileArgument(QCommandLineParser& parser, const QStringLis
     const std::string path = parser.positionalArguments().at(0).toStdString();
     if (CurveFileKindOf(path) == CurveFileKind::Other)
         return UsageError(parser, "FILE must end in .volt or .vol.");
-    doc.LoadAllFromFile(path);
+    doc.Files().LoadAllFromFile(path);
     if (op.MessageCount() > 0) return kExitFailure;
     return std::nullopt;
 }
@@ -118,7 +118,7 @@ int RunExport(const QStringList& args) {
     doc.SetAxisMode(axis);
     const bool csv = parser.isSet("csv");
     const std::string out = parser.value(csv ? "csv" : "txt").toStdString();
-    doc.SaveAs(out, csv ? SaveFormat::Csv : SaveFormat::Text);
+    doc.Files().SaveAs(out, csv ? SaveFormat::Csv : SaveFormat::Text);
     return op.MessageCount() > 0 ? kExitFailure : kExitOk;
 }
 
@@ -218,7 +218,8 @@ int RunDemo(const QStringList& args) {
     std::vector<Curve*> list;
     for (auto& curve : curves) list.push_back(curve.get());
     const std::string out = parser.positionalArguments().at(0).toStdString();
-    if (doc.AppendCurves(out, list, AppendMode::Replace) != append_code::Ok) return kExitFailure;
+    if (doc.Files().AppendCurves(out, list, AppendMode::Replace) != append_code::Ok)
+        return kExitFailure;
     std::printf("%s: %d curves\n", out.c_str(), int(list.size()));
     return kExitOk;
 }

@@ -54,14 +54,14 @@ class ProgressView : public View {
     }
     void RefreshMeasurementPoint(int curve, int point) override {
         ++points_;
-        MeasurementRun& run = doc_.Measurement().run;
+        const MeasurementRun& run = doc_.Measurement().State().run;
         if (clock_.elapsed() >= 500 || points_ == 1) {
             clock_.restart();
             const Curve* c = run.CurveAt(curve);
             std::fprintf(stderr, "krzywa %d/%d, punkt %d/%d\n", curve + 1, run.CurveCount(),
                          point + 1, c != nullptr ? c->GetParam(slot::PointCount) : 0);
         }
-        doc_.MeasurementRepainted();
+        doc_.Measurement().MeasurementRepainted();
     }
 
   private:
@@ -139,17 +139,17 @@ int RunMeasure(const QStringList& args) {
     QtTcpTransport transport;
     CQuorvelDoc doc(op);
     ProgressView view(doc);
-    doc.SetView(&view);
-    doc.SetAnalyzerTransport(&transport);
-    doc.SetAnalyzerAddress(address.host, address.port);
+    doc.AddView(&view);
+    doc.Measurement().SetAnalyzerTransport(&transport);
+    doc.Measurement().SetAnalyzerAddress(address.host, address.port);
 
     const bool linear = parser.isSet("linear");
     if (linear) {
-        doc.OpenLinearParams();
+        doc.Measurement().OpenLinearParams();
     } else {
-        doc.OpenPulseParams();
+        doc.Measurement().OpenPulseParams();
     }
-    MeasurementSettings& settings = doc.MeasurementParams();
+    MeasurementSettings settings = doc.Measurement().Settings();
     if (parser.isSet("params")) {
         int16_t marker = 0;
         const std::string path = parser.value("params").toStdString();
@@ -163,6 +163,7 @@ int RunMeasure(const QStringList& args) {
         QString error;
         if (!ApplySet(assignment, set, error)) return UsageError(parser, error);
     }
+    doc.Measurement().SetMeasurementParams(settings);
 
     // A range the electrode does not have would be measured and saved as zero currents.
     if (const std::string refusal = RangeRefusal(set); !refusal.empty()) {
@@ -177,11 +178,11 @@ int RunMeasure(const QStringList& args) {
     }
 
     int status = kExitFailure;
-    if (doc.StartMeasurement()) {
+    if (doc.Measurement().StartMeasurement()) {
         if (!timeoutMs) {
             // Without a bound a silent analyzer would keep the command waiting for ever.
             std::vector<const Curve*> curves;
-            MeasurementRun& run = doc.Measurement().run;
+            const MeasurementRun& run = doc.Measurement().State().run;
             for (int k = 0; k < run.CurveCount(); ++k) curves.push_back(run.CurveAt(k));
             timeoutMs = MeasurementBoundMs(curves);
         }
@@ -191,7 +192,7 @@ int RunMeasure(const QStringList& args) {
         QTimer poll;
         bool timedOut = false;
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            MeasurementState& m = doc.Measurement();
+            const MeasurementState& m = doc.Measurement().State();
             if (!m.run.IsRunning() && !m.finishing) loop.quit();
             if (!m.link->IsConnected() && m.run.IsRunning()) {
                 std::fprintf(stderr, "Analizator odłączony\n");
@@ -204,12 +205,12 @@ int RunMeasure(const QStringList& args) {
         });
         poll.start(20);
         loop.exec();
-        if (timedOut && doc.IsMeasuring()) {
+        if (timedOut && doc.Measurement().IsMeasuring()) {
             std::fprintf(stderr,
                          "No end of the measurement from the analyzer within %lld s; stopping "
                          "it, nothing saved.\n",
                          static_cast<long long>(*timeoutMs / 1000));
-            doc.StopMeasurement();
+            doc.Measurement().StopMeasurement();
         } else if (op.WriteFailed()) {
             std::fprintf(stderr, "The curves could not be written to %s; nothing saved.\n",
                          parser.value("out").toUtf8().constData());

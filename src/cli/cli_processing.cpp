@@ -27,12 +27,12 @@ bool LoadInput(CQuorvelDoc& doc, const QString& path) {
         std::fprintf(stderr, "Not a curve file (.volt or .vol): %s\n", file.c_str());
         return false;
     }
-    const LoadResult result = LoadCurveFile(file, 0, kind == CurveFileKind::Vol, doc.Store());
-    if (result.status != LoadResult::Status::Done || doc.Store().Count() == 0) {
+    if (!doc.Files().LoadCurveFile(file, 0, kind == CurveFileKind::Vol) ||
+        doc.Store().Count() == 0) {
         std::fprintf(stderr, "Cannot read the curves of %s\n", file.c_str());
         return false;
     }
-    doc.Store().SelectCurve(CurveStore::AllCurves);
+    doc.ActivateAll();
     return true;
 }
 
@@ -108,7 +108,8 @@ int RunSmooth(const QStringList& args) {
     ConsoleOperator op;
     CQuorvelDoc doc(op);
     if (!LoadInput(doc, files[0])) return kExitFailure;
-    if (!doc.ApplyInterpretationSettings(s, true) || op.MessageCount() > 0) return kExitFailure;
+    if (!doc.Processing().ApplyInterpretationSettings(s, true) || op.MessageCount() > 0)
+        return kExitFailure;
     return WriteOutput(doc, files[1]);
 }
 
@@ -148,12 +149,12 @@ int RunDespike(const QStringList& args) {
     if (!LoadInput(doc, files[0])) return kExitFailure;
     // As the command does with all curves active: each curve in turn is the single active one.
     for (int i = 0; i < doc.Store().Count(); ++i) {
-        doc.Store().SelectCurve(i);
+        doc.Select(i);
         Curve& curve = *doc.Store().At(i);
         const std::vector<int> repaired = RemoveSpikes(curve, s, IsCgmdeItCurve(curve));
         std::printf("%d %s: %s\n", i, curve.GetName().c_str(), SpikeMessage(repaired).c_str());
     }
-    doc.Store().SelectCurve(CurveStore::AllCurves);
+    doc.ActivateAll();
     return WriteOutput(doc, files[1]);
 }
 
@@ -195,7 +196,7 @@ int RunBackground(const QStringList& args) {
     CQuorvelDoc doc(op);
     if (!LoadInput(doc, files[0])) return kExitFailure;
     doc.SetAxisMode(axis);
-    if (!doc.ApplyInterpretationSettings(s, false)) return kExitFailure;
+    if (!doc.Processing().ApplyInterpretationSettings(s, false)) return kExitFailure;
     const std::vector<int>& m = *markers;
     for (int i = 0; i < doc.Store().Count(); ++i) {
         const int count = ProcessedCount(*doc.Store().At(i));
@@ -204,12 +205,12 @@ int RunBackground(const QStringList& args) {
                 return Fail("Curve " + std::to_string(i) + " has " + std::to_string(count) +
                             " points; marker " + std::to_string(marker) + " is outside it.");
         // The four-marker mode on each curve in turn: the fifth click fits, the sixth subtracts.
-        doc.Store().SelectCurve(i);
-        if (!doc.GenerateBackgroundAt(m[0], m[1], m[2], m[3]))
+        doc.Select(i);
+        if (!doc.Processing().GenerateBackgroundAt(m[0], m[1], m[2], m[3]))
             return Fail("Curve " + std::to_string(i) + ": the background cannot be fitted.");
-        doc.SubtractGeneratedBackground();
+        doc.Processing().SubtractGeneratedBackground();
     }
-    doc.Store().SelectCurve(CurveStore::AllCurves);
+    doc.ActivateAll();
     return WriteOutput(doc, files[1]);
 }
 
@@ -222,7 +223,7 @@ int RunAverage(const QStringList& args) {
     CQuorvelDoc doc(op);
     if (!LoadInput(doc, files[0])) return kExitFailure;
     const int curves = doc.Store().Count();
-    doc.Average();
+    doc.Processing().Average();
     if (curves > 1 && doc.Store().Count() != 1)
         return Fail("The curves differ in their number of points; nothing was averaged.");
     return WriteOutput(doc, files[1]);
@@ -241,10 +242,10 @@ int RunPeaks(const QStringList& args) {
     const bool json = parser.isSet("json");
     std::string out = json ? "[" : "";
     for (int i = 0; i < doc.Store().Count(); ++i) {
-        doc.Store().SelectCurve(i);
-        doc.SearchPeaks();
+        doc.Select(i);
+        doc.Processing().SearchPeaks();
         const Curve& curve = *doc.Store().At(i);
-        const std::vector<Extremum>& peaks = doc.Processing().peaks;
+        const std::vector<Extremum>& peaks = doc.Processing().State().peaks;
         if (json) {
             out += std::string(i ? "," : "") + "{\"curve\":" + std::to_string(i) +
                    ",\"name\":" + JsonString(curve.GetName()) + ",\"extrema\":[";
@@ -264,7 +265,7 @@ int RunPeaks(const QStringList& args) {
                 out += line;
             }
         }
-        doc.ClearPeakMarks();
+        doc.Processing().ClearPeakMarks();
     }
     if (json) out += "]\n";
     std::fputs(out.c_str(), stdout);
@@ -290,7 +291,8 @@ int RunHeight(const QStringList& args) {
     ConsoleOperator op;
     CQuorvelDoc doc(op);
     if (!LoadInput(doc, files[0])) return kExitFailure;
-    doc.SetCalibrationSettings(doc.GetCalibration().comment, doc.GetCalibration().method, shape);
+    doc.Calibration().SetCalibrationSettings(doc.Calibration().State().comment,
+                                             doc.Calibration().State().method, shape);
     const bool json = parser.isSet("json");
     std::string out = json ? "[" : "";
     for (int i = 0; i < doc.Store().Count(); ++i) {
@@ -299,7 +301,7 @@ int RunHeight(const QStringList& args) {
         if (*from >= count || *to >= count)
             return Fail("Curve " + std::to_string(i) + " has " + std::to_string(count) +
                         " points; the markers are outside it.");
-        const double height = doc.CurveHeight(curve, *from, *to);
+        const double height = doc.Processing().CurveHeight(curve, *from, *to);
         if (json) {
             out += std::string(i ? "," : "") + "{\"curve\":" + std::to_string(i) +
                    ",\"name\":" + JsonString(curve.GetName()) +

@@ -56,16 +56,16 @@ int RunReport(const QStringList& args) {
     ReportOperator op;
     CQuorvelDoc doc(op);
     const std::string in = parser.positionalArguments().at(0).toStdString();
-    if (!doc.LoadAllFromFile(in) || op.MessageCount() > 0)
+    if (!doc.Files().LoadAllFromFile(in) || op.MessageCount() > 0)
         return Fail("Cannot read the curves of " + in);
     if (*curve >= doc.Store().Count())
         return Fail("The file holds " + std::to_string(doc.Store().Count()) + " curves.");
     doc.Select(*curve);
-    doc.SetCalibrationSettings("", method, doc.GetCalibration().curveShape);
-    doc.SetThroughZeroChoice(throughZero);
+    doc.Calibration().SetCalibrationSettings("", method, doc.Calibration().State().curveShape);
+    doc.Calibration().SetThroughZeroChoice(throughZero);
     if (parser.isSet("cal")) {
         op.calFile = parser.value("cal").toStdString();
-        doc.ReadCalibration();
+        doc.Calibration().ReadCalibration();
         if (op.MessageCount() > 0) return kExitFailure;
     }
     doc.Reports().SetSettings(

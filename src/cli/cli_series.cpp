@@ -62,7 +62,7 @@ class QuietView : public View {
         if (!text.empty() && text != last_) std::fprintf(stderr, "%s\n", text.c_str());
         last_ = text;
     }
-    void RefreshMeasurementPoint(int, int) override { doc_.MeasurementRepainted(); }
+    void RefreshMeasurementPoint(int, int) override { doc_.Measurement().MeasurementRepainted(); }
 
   private:
     CQuorvelDoc& doc_;
@@ -118,9 +118,9 @@ int Run(const std::string& path, const AnalyzerAddress& address, bool noWait, in
     QtTcpTransport transport;
     CQuorvelDoc doc(op);
     QuietView view(doc);
-    doc.SetView(&view);
-    doc.SetAnalyzerTransport(&transport);
-    doc.SetAnalyzerAddress(address.host, address.port);
+    doc.AddView(&view);
+    doc.Measurement().SetAnalyzerTransport(&transport);
+    doc.Measurement().SetAnalyzerAddress(address.host, address.port);
     DocSeries& series = doc.Series();
     series.SetPlatform(nullptr, &end);
     if (!series.Load(path)) return kExitFailure;
@@ -144,7 +144,7 @@ int Run(const std::string& path, const AnalyzerAddress& address, bool noWait, in
                         c->GetComment().c_str(), c->GetFileName().c_str());
             std::fflush(stdout);
         }
-        MeasurementState& m = doc.Measurement();
+        MeasurementState& m = doc.Measurement().Measurement();
         if (!series.IsActive() && !m.run.IsRunning() && !m.finishing) loop.quit();
         if (!m.link->IsConnected() && m.run.IsRunning()) {
             std::fprintf(stderr, "Analizator odłączony\n");
@@ -156,12 +156,12 @@ int Run(const std::string& path, const AnalyzerAddress& address, bool noWait, in
         }
     });
     poll.start(20);
-    doc.StartMeasurement();
+    doc.Measurement().StartMeasurement();
     loop.exec();
     if (timedOut) std::fprintf(stderr, "Timed out; stopping the series.\n");
-    if (series.IsActive() || doc.IsMeasuring()) doc.StopMeasurement();
+    if (series.IsActive() || doc.Measurement().IsMeasuring()) doc.Measurement().StopMeasurement();
     series.SetPlatform(nullptr, nullptr);
-    doc.SetAnalyzerTransport(nullptr);
+    doc.Measurement().SetAnalyzerTransport(nullptr);
     return end.ended ? kExitOk : kExitFailure;
 }
 

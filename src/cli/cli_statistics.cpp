@@ -65,13 +65,13 @@ bool Calibrate(const QCommandLineParser& parser, CQuorvelDoc& doc, StatisticsOpe
                std::optional<int>& code) {
     if (parser.isSet("cal")) {
         op.openPath = parser.value("cal").toStdString();
-        doc.ReadCalibration();
+        doc.Calibration().ReadCalibration();
         if (!op.last.empty()) {
             code = Fail(op.last + ": " + *op.openPath);
             return false;
         }
     }
-    Calibration& cal = doc.GetCalibration();
+    Calibration& cal = doc.Calibration().State();
     int next = UsedRowCount(cal);
     for (const QString& text : parser.values("standard")) {
         const QStringList parts = text.split(':');
@@ -84,7 +84,7 @@ bool Calibrate(const QCommandLineParser& parser, CQuorvelDoc& doc, StatisticsOpe
         cal.rows[static_cast<size_t>(next++)] = {1, *h, *c, 0.0};
     }
     if (next == 0) return false;
-    if (doc.ApplyCalibrationData(cal.rows, cal.unit) < 2) {
+    if (doc.Calibration().ApplyCalibrationData(cal.rows, cal.unit) < 2) {
         code = Fail(CalibrationMessage(CalibrationStatus::TooFewPoints));
         return false;
     }
@@ -117,7 +117,7 @@ std::string Report(const CQuorvelDoc& doc, int from, int to, const StatisticsFie
                    const std::optional<ResultsStatistics>& results, bool json) {
     std::vector<double> heights;
     for (int i = 0; i < doc.Store().Count(); ++i)
-        heights.push_back(doc.MarkerHeight(*doc.Store().At(i)));
+        heights.push_back(doc.Calibration().MarkerHeight(*doc.Store().At(i)));
     if (!json) {
         std::string out = FieldsText("Analiza statystyczna piku/fali", "Średnia wysokość piku/fali",
                                      peak.mean, peak.deviation, peak.variation, peak.count);
@@ -153,8 +153,8 @@ std::optional<int> SetUp(const QCommandLineParser& parser, CQuorvelDoc& doc, boo
         from = *f;
         to = *t;
     } else {
-        from = doc.GetCalibration().markerFrom;
-        to = doc.GetCalibration().markerTo;
+        from = doc.Calibration().State().markerFrom;
+        to = doc.Calibration().State().markerTo;
     }
     for (int i = 0; i < doc.Store().Count(); ++i) {
         const int count = ProcessedCount(*doc.Store().At(i));
@@ -193,18 +193,18 @@ int RunStatistics(const QStringList& args) {
     StatisticsOperator op;
     CQuorvelDoc doc(op);
     if (!LoadInput(doc, parser.positionalArguments().first().toStdString())) return kExitFailure;
-    doc.SetCalibrationSettings("", method, shape);
-    doc.SetThroughZeroChoice(zero);
+    doc.Calibration().SetCalibrationSettings("", method, shape);
+    doc.Calibration().SetThroughZeroChoice(zero);
     std::optional<int> code;
     const bool calibrated = Calibrate(parser, doc, op, code);
     if (code) return *code;
     int from = 0, to = 0;
     if (const auto end = SetUp(parser, doc, parser.isSet("cal"), from, to)) return *end;
 
-    const StatisticsFields peak = doc.PeakStatistics(from, to);
+    const StatisticsFields peak = doc.Calibration().PeakStatistics(from, to);
     std::optional<ResultsStatistics> results;
     if (calibrated) {
-        results = doc.ResultsStatisticsFor(from, to);
+        results = doc.Calibration().ResultsStatisticsFor(from, to);
         if (results->status != CalibrationStatus::Ok) return Fail(op.last);
     }
     const std::string out = Report(doc, from, to, peak, results, parser.isSet("json"));

@@ -13,7 +13,12 @@ constexpr size_t kCommentChars = 199;
 constexpr const char* kDeleteCaption = "Usuwanie krzywych";
 }  // namespace
 
-CQuorvelDoc::CQuorvelDoc(Operator& op) : op_(op) {}
+CQuorvelDoc::CQuorvelDoc(Operator& op)
+    : op_(op),
+      files_(*this),
+      measurement_(*this, files_),
+      calibration_(*this),
+      processing_(*this, calibration_.State()) {}
 
 CQuorvelDoc::~CQuorvelDoc() {
     // The series' waits end before the measurement state their tasks reach into.
@@ -30,16 +35,40 @@ DocAccessories& CQuorvelDoc::Accessories() {
     return *accessories_;
 }
 
-void CQuorvelDoc::SetView(View* view) {
-    view_ = view != nullptr ? view : &nullView_;
+void CQuorvelDoc::AddView(View* view) {
+    views_.Add(view);
+}
+
+void CQuorvelDoc::RemoveView(View* view) {
+    views_.Remove(view);
 }
 
 void CQuorvelDoc::RefreshViews() {
+    // Without raw samples a curve has nothing to show in sample-number mode.
+    if (store_.XAxisMode() == x_axis::Sample && store_.Current() != nullptr &&
+        store_.Current()->GetRawCount() == 0) {
+        store_.SelectCurve(CurveStore::NoCurve);
+    }
     view_->Refresh();
 }
 
 void CQuorvelDoc::ArmUndo() {
     store_.ArmUndo();
+}
+
+DocArea::DocArea(CQuorvelDoc& doc)
+    : doc_(doc), store_(doc.store_), op_(doc.op_), view_(&doc.views_) {}
+
+void DocArea::ArmUndo() {
+    doc_.ArmUndo();
+}
+
+void DocArea::RefreshViews() {
+    doc_.RefreshViews();
+}
+
+bool DocArea::RequireActive(const char* message) {
+    return doc_.RequireActive(message);
 }
 
 bool CQuorvelDoc::RequireActive(const char* message) {

@@ -15,13 +15,13 @@ constexpr const char* kBusyValve = "Nie można przerwać procedury pomiarowej";
 }  // namespace
 
 AccessoryValues DocAccessories::Values() {
-    const MeasurementSettings& s = doc_.MeasurementParams();
+    const MeasurementSettings& s = doc_.Measurement().MeasurementParams();
     return {s.pulse[slot::StirrerSpeed], s.pulse[slot::HammerForce], s.pulse[slot::HammerPulseTime],
             s.purge, s.stirring};
 }
 
 void DocAccessories::Store(const AccessoryValues& v) {
-    MeasurementSettings& s = doc_.MeasurementParams();
+    MeasurementSettings& s = doc_.Measurement().MeasurementParams();
     s.pulse[slot::StirrerSpeed] = v.stirrerSpeed;
     s.pulse[slot::HammerForce] = v.hammerForce;
     s.pulse[slot::HammerPulseTime] = v.hammerPulseTime;
@@ -30,7 +30,7 @@ void DocAccessories::Store(const AccessoryValues& v) {
 }
 
 bool DocAccessories::SendAccessories(const AccessoryRequests& requests) {
-    MeasurementState& m = doc_.Measurement();
+    MeasurementState& m = doc_.Measurement().Measurement();
     const AccessoryValues v = Values();
     protocol::AccessoryCommand cmd;
     cmd.stirrerSpeed = v.stirrerSpeed;
@@ -64,7 +64,7 @@ bool DocAccessories::Confirm(const AccessoryValues& values, const AccessoryReque
 bool DocAccessories::RunTest(const AccessoryValues& values, AccessoryRequests& requests,
                              bool valve) {
     Store(values);
-    if (doc_.IsMeasuring()) {
+    if (doc_.Measurement().IsMeasuring()) {
         doc_.Op().ShowMessage(valve ? kBusyValve : kBusyPlain);
         return false;
     }
@@ -86,12 +86,13 @@ bool DocAccessories::ValveTest(const AccessoryValues& values, AccessoryRequests&
 // --- drop test -------------------------------------------------------------------------------
 
 DropTestValues DocAccessories::DropTest() {
-    const auto& d = doc_.MeasurementParams().dropTest;
+    const auto& d = doc_.Measurement().MeasurementParams().dropTest;
     return {d[0], d[1], d[2], d[3] != 0};
 }
 
 void DocAccessories::StoreDropTest(const DropTestValues& v) {
-    doc_.MeasurementParams().dropTest = {v.valveTime, v.pause, v.potential, v.potentialOn ? 1 : 0};
+    doc_.Measurement().MeasurementParams().dropTest = {v.valveTime, v.pause, v.potential,
+                                                       v.potentialOn ? 1 : 0};
 }
 
 void DocAccessories::OpenDropTest() {
@@ -104,12 +105,12 @@ bool DocAccessories::StartDropTest(const DropTestValues& values) {
     results_.StartTest();
     // A refused start leaves no test running, so "Koniec testu" sends nothing into the
     // measurement.
-    if (doc_.IsMeasuring()) {
+    if (doc_.Measurement().IsMeasuring()) {
         doc_.Op().ShowMessage(kBusyPlain);
         return false;
     }
     dropTestRunning_ = true;
-    MeasurementState& m = doc_.Measurement();
+    MeasurementState& m = doc_.Measurement().Measurement();
     if (!m.link->EnsureConnected()) {
         doc_.Op().ShowMessage(kDisconnected);
         return false;
@@ -132,7 +133,7 @@ bool DocAccessories::StartDropTest(const DropTestValues& values) {
 bool DocAccessories::EndDropTest() {
     if (!dropTestRunning_) return false;
     dropTestRunning_ = false;
-    MeasurementState& m = doc_.Measurement();
+    MeasurementState& m = doc_.Measurement().Measurement();
     if (m.link->IsConnected()) {
         protocol::WriteDropTestEnd(m.link->SendBuffer());
         if (!m.link->Send()) doc_.Op().ShowMessage(kDisconnected);
@@ -146,7 +147,7 @@ bool DocAccessories::EndDropTest() {
 void DocAccessories::EndDropTestWithoutResult() {
     if (!dropTestRunning_) return;
     dropTestRunning_ = false;
-    MeasurementState& m = doc_.Measurement();
+    MeasurementState& m = doc_.Measurement().Measurement();
     if (!m.link->IsConnected()) return;
     protocol::WriteDropTestEnd(m.link->SendBuffer());
     m.link->Send();

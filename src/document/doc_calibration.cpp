@@ -36,38 +36,41 @@ const char* CalibrationMessage(CalibrationStatus status) {
     return "";
 }
 
-void CQuorvelDoc::ShowCalibrationStatus(CalibrationStatus status) {
+CalibrationArea::CalibrationArea(CQuorvelDoc& doc) : DocArea(doc) {}
+
+void CalibrationArea::ShowCalibrationStatus(CalibrationStatus status) {
     if (status != CalibrationStatus::Ok) op_.ShowMessage(CalibrationMessage(status));
 }
 
-void CQuorvelDoc::SetMarkerRange(int from, int to) {
+void CalibrationArea::SetMarkerRange(int from, int to) {
     calibration_.markerFrom = from;
     calibration_.markerTo = to;
 }
 
-double CQuorvelDoc::MarkerHeight(const Curve& curve) const {
+double CalibrationArea::MarkerHeight(const Curve& curve) const {
     return quorvel::CurveHeight(curve, calibration_.markerFrom, calibration_.markerTo,
                                 calibration_.curveShape);
 }
 
-std::vector<double> CQuorvelDoc::MarkerHeightsOfAll() const {
+std::vector<double> CalibrationArea::MarkerHeightsOfAll() const {
     std::vector<double> heights;
     heights.reserve(static_cast<size_t>(store_.Count()));
     for (int i = 0; i < store_.Count(); ++i) heights.push_back(MarkerHeight(*store_.At(i)));
     return heights;
 }
 
-void CQuorvelDoc::SetCalibrationSettings(const std::string& comment, int method, int curveShape) {
+void CalibrationArea::SetCalibrationSettings(const std::string& comment, int method,
+                                             int curveShape) {
     calibration_.comment = Utf8Truncate(comment, kCalibrationCommentChars);
     if (method >= 0 && method <= calibration_method::StandardAddition) calibration_.method = method;
     if (curveShape >= 0 && curveShape <= 3) calibration_.curveShape = curveShape;
 }
 
-void CQuorvelDoc::NewCalibration() {
+void CalibrationArea::NewCalibration() {
     ResetCalibration(calibration_);
 }
 
-bool CQuorvelDoc::CanEnterCalibrationData() {
+bool CalibrationArea::CanEnterCalibrationData() {
     if (store_.Current() == nullptr) {
         op_.ShowMessage(kNoActiveCurve);
         return false;
@@ -83,7 +86,7 @@ bool CQuorvelDoc::CanEnterCalibrationData() {
     return true;
 }
 
-std::vector<CalibrationDataRow> CQuorvelDoc::CalibrationDataRows(int from, int to) {
+std::vector<CalibrationDataRow> CalibrationArea::CalibrationDataRows(int from, int to) {
     SetMarkerRange(from, to);
     std::vector<CalibrationDataRow> rows;
     for (int r = 0; r < kCalibrationRows; ++r) {
@@ -108,8 +111,8 @@ std::vector<CalibrationDataRow> CQuorvelDoc::CalibrationDataRows(int from, int t
     return rows;
 }
 
-int CQuorvelDoc::ApplyCalibrationData(const std::array<CalibrationRow, kCalibrationRows>& rows,
-                                      int unit) {
+int CalibrationArea::ApplyCalibrationData(const std::array<CalibrationRow, kCalibrationRows>& rows,
+                                          int unit) {
     calibration_.rows = rows;
     if (unit >= 0 && unit < kConcentrationUnits) calibration_.unit = static_cast<int16_t>(unit);
     const int n = ComputeCalibration(calibration_);
@@ -117,17 +120,17 @@ int CQuorvelDoc::ApplyCalibrationData(const std::array<CalibrationRow, kCalibrat
     return n;
 }
 
-bool CQuorvelDoc::ComputeAdditionConcentrations() {
+bool CalibrationArea::ComputeAdditionConcentrations() {
     return ComputeAdditionConcentrations(store_.Count());
 }
 
-bool CQuorvelDoc::ComputeAdditionConcentrations(int rows) {
+bool CalibrationArea::ComputeAdditionConcentrations(int rows) {
     if (StandardAdditionConcentrations(calibration_, rows)) return true;
     op_.ShowMessage(kInvalidData);
     return false;
 }
 
-Determination CQuorvelDoc::Determine() {
+Determination CalibrationArea::Determine() {
     if (calibration_.method == calibration_method::StandardAddition)
         return DetermineHeights(MarkerHeightsOfAll());
     // Without a current curve there is no height, which DetermineHeights reports.
@@ -136,7 +139,7 @@ Determination CQuorvelDoc::Determine() {
     return DetermineHeights(heights);
 }
 
-Determination CQuorvelDoc::DetermineHeights(std::span<const double> heights) {
+Determination CalibrationArea::DetermineHeights(std::span<const double> heights) {
     Determination d;
     if (calibration_.method == calibration_method::StandardAddition) {
         d = DetermineStandardAddition(calibration_, heights);
@@ -154,11 +157,11 @@ Determination CQuorvelDoc::DetermineHeights(std::span<const double> heights) {
     return d;
 }
 
-std::string CQuorvelDoc::BlankDialogText() const {
+std::string CalibrationArea::BlankDialogText() const {
     return FormatFixedField(calibration_.blankStdDev, 7, 3);
 }
 
-bool CQuorvelDoc::ConfirmBlankDialog(const std::string& text) {
+bool CalibrationArea::ConfirmBlankDialog(const std::string& text) {
     const std::optional<double> value = ParseNumberField(text);
     if (!value) {
         op_.ShowMessage(kInvalidData, kErrorCaption);
@@ -168,7 +171,7 @@ bool CQuorvelDoc::ConfirmBlankDialog(const std::string& text) {
     return true;
 }
 
-LimitResult CQuorvelDoc::LimitFromBlank(double blankStdDevNanoamps) {
+LimitResult CalibrationArea::LimitFromBlank(double blankStdDevNanoamps) {
     calibration_.blankStdDev = blankStdDevNanoamps;
     if (!(blankStdDevNanoamps > 0.0)) return {CalibrationStatus::InvalidData, 0.0, ""};
     const LimitResult l = quorvel::LimitFromBlank(calibration_, blankStdDevNanoamps);
@@ -179,22 +182,22 @@ LimitResult CQuorvelDoc::LimitFromBlank(double blankStdDevNanoamps) {
     return l;
 }
 
-bool CQuorvelDoc::CanShowCalibration() {
+bool CalibrationArea::CanShowCalibration() {
     if (ComputeCalibration(calibration_) >= 3) return true;
     ShowCalibrationStatus(CalibrationStatus::TooFewPoints);
     return false;
 }
 
-void CQuorvelDoc::SetThroughZeroChoice(int choice) {
+void CalibrationArea::SetThroughZeroChoice(int choice) {
     if (choice == kThroughZeroYes || choice == kThroughZeroNo)
         calibration_.throughZeroChoice = choice;
 }
 
-CalibrationResultTexts CQuorvelDoc::CalibrationResultLines() const {
+CalibrationResultTexts CalibrationArea::CalibrationResultLines() const {
     return FormatCalibrationResults(calibration_);
 }
 
-void CQuorvelDoc::SaveCalibration() {
+void CalibrationArea::SaveCalibration() {
     const std::optional<std::string> chosen = op_.ChooseSaveFile(kCalibrationFileFilter, "cal");
     if (!chosen) return;
     // The name is that of the file actually written, so a report can find it again.
@@ -202,25 +205,25 @@ void CQuorvelDoc::SaveCalibration() {
     ShowCalibrationStatus(WriteCalibrationFile(calibration_, calibration_.fileName));
 }
 
-void CQuorvelDoc::ReadCalibration() {
+void CalibrationArea::ReadCalibration() {
     const std::optional<std::string> chosen = op_.ChooseOpenFile(kCalibrationFileFilter);
     if (!chosen) return;
     calibration_.fileName = WithCalibrationExtension(*chosen);
     ShowCalibrationStatus(ReadCalibrationFile(calibration_, calibration_.fileName));
 }
 
-bool CQuorvelDoc::CanStartPeakStatistics() {
+bool CalibrationArea::CanStartPeakStatistics() {
     if (store_.Current() != nullptr) return true;
     op_.ShowMessage(kNoActiveCurves);
     return false;
 }
 
-StatisticsFields CQuorvelDoc::PeakStatistics(int from, int to) {
+StatisticsFields CalibrationArea::PeakStatistics(int from, int to) {
     SetMarkerRange(from, to);
     return PeakStatisticsFields(MarkerHeightsOfAll());
 }
 
-bool CQuorvelDoc::CanStartResultsStatistics() {
+bool CalibrationArea::CanStartResultsStatistics() {
     if (store_.Count() < 2) {
         op_.ShowMessage(kInvalidData);
         return false;
@@ -232,7 +235,7 @@ bool CQuorvelDoc::CanStartResultsStatistics() {
     return true;
 }
 
-ResultsStatistics CQuorvelDoc::ResultsStatisticsFor(int from, int to) {
+ResultsStatistics CalibrationArea::ResultsStatisticsFor(int from, int to) {
     SetMarkerRange(from, to);
     const Curve* current = store_.Current();
     const std::vector<double> heights =

@@ -28,7 +28,13 @@ bool EndsWith(const std::string& text, const std::string& tail) {
 
 }  // namespace
 
-bool CQuorvelDoc::LoadCurveFile(const std::string& path, int selection, bool legacy) {
+FilesArea::FilesArea(CQuorvelDoc& doc) : DocArea(doc) {}
+
+MeasurementSettings& FilesArea::MeasurementParams() {
+    return doc_.Measurement().MeasurementParams();
+}
+
+bool FilesArea::LoadCurveFile(const std::string& path, int selection, bool legacy) {
     const LoadResult result =
         quorvel::LoadCurveFile(path, selection, legacy, store_, [this] { ArmUndo(); });
     files_.workingFolder = result.folder;
@@ -55,7 +61,7 @@ bool CQuorvelDoc::LoadCurveFile(const std::string& path, int selection, bool leg
     return ok;
 }
 
-bool CQuorvelDoc::LoadAllFromFile(const std::string& path) {
+bool FilesArea::LoadAllFromFile(const std::string& path) {
     switch (CurveFileKindOf(path)) {
         case CurveFileKind::Volt:
             return LoadCurveFile(path, 0, false);
@@ -67,7 +73,7 @@ bool CQuorvelDoc::LoadAllFromFile(const std::string& path) {
     return false;
 }
 
-std::optional<std::vector<std::string>> CQuorvelDoc::CurvePreview(const std::string& path) const {
+std::optional<std::vector<std::string>> FilesArea::CurvePreview(const std::string& path) const {
     const CurveFileKind kind = CurveFileKindOf(path);
     if (kind == CurveFileKind::Other) return std::nullopt;
     const auto index = ReadCurveFileIndex(path, kind == CurveFileKind::Vol);
@@ -77,12 +83,12 @@ std::optional<std::vector<std::string>> CQuorvelDoc::CurvePreview(const std::str
     return rows;
 }
 
-void CQuorvelDoc::ShowAppendFailure(int code) {
+void FilesArea::ShowAppendFailure(int code) {
     op_.ShowMessage(code == append_code::NoMemory ? kMemoryError : kWriteError);
 }
 
-int CQuorvelDoc::AppendCurves(const std::string& path, std::span<Curve* const> curves,
-                              AppendMode mode) {
+int FilesArea::AppendCurves(const std::string& path, std::span<Curve* const> curves,
+                            AppendMode mode) {
     const AppendResult result = AppendVoltCurves(path, curves, mode);
     if (result.lastCurveFileSet) {
         files_.lastCurveFile = path;
@@ -93,7 +99,7 @@ int CQuorvelDoc::AppendCurves(const std::string& path, std::span<Curve* const> c
     return result.code;
 }
 
-int CQuorvelDoc::AppendToVolt(const std::string& path, int which) {
+int FilesArea::AppendToVolt(const std::string& path, int which) {
     std::vector<Curve*> curves;
     if (which == CurveStore::AllCurves) {
         for (int k = 0; k < store_.Count(); ++k) curves.push_back(store_.At(k));
@@ -107,7 +113,7 @@ int CQuorvelDoc::AppendToVolt(const std::string& path, int which) {
     return AppendCurves(path, curves);
 }
 
-bool CQuorvelDoc::CanAppend() {
+bool FilesArea::CanAppend() {
     const int current = store_.CurrentIndex();
     if (current == CurveStore::AllCurves && store_.Count() == 0) {
         op_.ShowMessage(kNoCurves);
@@ -120,17 +126,17 @@ bool CQuorvelDoc::CanAppend() {
     return true;
 }
 
-void CQuorvelDoc::AppendToChosenFile(const std::string& chosenPath) {
+void FilesArea::AppendToChosenFile(const std::string& chosenPath) {
     AppendToVolt(WithExtension(chosenPath, ".volt"), store_.CurrentIndex());
 }
 
-void CQuorvelDoc::AppendCommand() {
+void FilesArea::AppendCommand() {
     if (!CanAppend()) return;
     if (const auto path = op_.ChooseSaveFile(file_filter::Append, "volt"))
         AppendToChosenFile(*path);
 }
 
-bool CQuorvelDoc::CanSaveAs() {
+bool FilesArea::CanSaveAs() {
     if (store_.Count() == 0) {
         op_.ShowMessage(kNoCurves);
         return false;
@@ -142,7 +148,7 @@ bool CQuorvelDoc::CanSaveAs() {
     return true;
 }
 
-bool CQuorvelDoc::SaveAs(const std::string& chosenPath, SaveFormat format) {
+bool FilesArea::SaveAs(const std::string& chosenPath, SaveFormat format) {
     if (store_.ActiveIndices().empty()) return false;
     if (format == SaveFormat::Volt) {
         const std::string path = WithExtension(chosenPath, ".volt");
@@ -175,17 +181,7 @@ bool CQuorvelDoc::SaveAs(const std::string& chosenPath, SaveFormat format) {
     return status == ExportStatus::Ok;
 }
 
-void CQuorvelDoc::SaveAsCommand() {
-    if (!CanSaveAs()) return;
-    const auto path = op_.ChooseSaveFile(file_filter::SaveAs, file_filter::SaveAsDefaultExt);
-    if (!path) return;
-    SaveFormat format = SaveFormat::Volt;
-    if (EndsWithIgnoringCase(*path, ".txt")) format = SaveFormat::Text;
-    if (EndsWithIgnoringCase(*path, ".csv")) format = SaveFormat::Csv;
-    SaveAs(*path, format);
-}
-
-void CQuorvelDoc::ExportRawSamplesCommand() {
+void FilesArea::ExportRawSamplesCommand() {
     const std::vector<int> active = store_.ActiveIndices();
     if (active.empty()) {
         op_.ShowMessage("Brak krzywej / krzywych aktywnych");
@@ -211,7 +207,7 @@ void CQuorvelDoc::ExportRawSamplesCommand() {
     op_.ShowInformation("Wyeksportowano pomyślnie");
 }
 
-bool CQuorvelDoc::SaveParameters(const std::string& chosenPath, const CurveParams& pulseSet) {
+bool FilesArea::SaveParameters(const std::string& chosenPath, const CurveParams& pulseSet) {
     if (SaveParamFile(WithCfgExtension(chosenPath), files_.paramFileMarker, pulseSet) ==
         ParamFileStatus::Ok)
         return true;
@@ -219,7 +215,7 @@ bool CQuorvelDoc::SaveParameters(const std::string& chosenPath, const CurveParam
     return false;
 }
 
-bool CQuorvelDoc::ReadParameters(const std::string& chosenPath, CurveParams& pulseSet) {
+bool FilesArea::ReadParameters(const std::string& chosenPath, CurveParams& pulseSet) {
     switch (ReadParamFile(WithCfgExtension(chosenPath), files_.paramFileMarker, pulseSet)) {
         case ParamFileStatus::Ok:
             return true;
@@ -233,17 +229,11 @@ bool CQuorvelDoc::ReadParameters(const std::string& chosenPath, CurveParams& pul
     }
 }
 
-void CQuorvelDoc::SaveParametersCommand() {
-    if (const auto path = op_.ChooseSaveFile(file_filter::SaveParameters, "cfg"))
-        SaveParameters(*path, MeasurementParams().pulse);
+bool FilesArea::ReadPulseParameters(const std::string& chosenPath) {
+    return ReadParameters(chosenPath, MeasurementParams().pulse);
 }
 
-void CQuorvelDoc::ReadParametersCommand() {
-    if (const auto path = op_.ChooseOpenFile(file_filter::ReadParameters))
-        if (ReadParameters(*path, MeasurementParams().pulse)) RefreshViews();
-}
-
-bool CQuorvelDoc::CopyCurveParameters(CurveParams& pulseSet, CurveParams& linearSet) {
+bool FilesArea::CopyCurveParameters(CurveParams& pulseSet, CurveParams& linearSet) {
     const Curve* curve = store_.Current();
     if (curve == nullptr) {
         op_.ShowMessage(kNoActiveCurve);
@@ -258,7 +248,7 @@ bool CQuorvelDoc::CopyCurveParameters(CurveParams& pulseSet, CurveParams& linear
     return true;
 }
 
-bool CQuorvelDoc::CopyCurveParametersCommand() {
+bool FilesArea::CopyCurveParametersCommand() {
     MeasurementSettings& settings = MeasurementParams();
     if (!CopyCurveParameters(settings.pulse, settings.linear)) return false;
     RefreshViews();

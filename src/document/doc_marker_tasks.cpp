@@ -11,19 +11,19 @@ namespace {
 constexpr const char* kNoActiveCurves = "Brak krzywej / krzywych aktywnych";
 }  // namespace
 
-bool CQuorvelDoc::CanShiftCurve() {
+bool ProcessingArea::CanShiftCurve() {
     if (store_.Current() != nullptr) return true;
     op_.ShowMessage(kNoActiveCurves);
     return false;
 }
 
-bool CQuorvelDoc::CanShowRelativeHeight() {
+bool ProcessingArea::CanShowRelativeHeight() {
     if (store_.Current() != nullptr) return true;
     op_.ShowMessage(kNoActiveCurves);
     return false;
 }
 
-void CQuorvelDoc::ShiftActiveCurve(double dy) {
+void ProcessingArea::ShiftActiveCurve(double dy) {
     Curve* curve = store_.Current();
     // A click without a point under it (or an undefined one) would spoil every current.
     if (curve == nullptr || !std::isfinite(dy)) return;

@@ -89,7 +89,7 @@ void MeasurementEvents::OnStatusText(const std::string& text) {
     doc_.HandleStatusText(text);
 }
 
-MeasurementState::MeasurementState(CQuorvelDoc& doc, CurveStore& store)
+MeasurementState::MeasurementState(MeasurementArea& doc, CurveStore& store)
     : events(doc), link(std::make_unique<AnalyzerLink>(noTransport)), run(store) {
     link->SetEvents(&events);
     run.SetObserver(&events);
@@ -106,47 +106,60 @@ void MeasurementState::UseTransport(Transport* transport) {
 
 // --- commands ------------------------------------------------------------------------------
 
-MeasurementState& CQuorvelDoc::Measurement() {
+MeasurementArea::MeasurementArea(CQuorvelDoc& doc, FilesArea& files)
+    : DocArea(doc), filesArea_(files), files_(files.files_) {}
+
+MeasurementArea::~MeasurementArea() = default;
+
+int MeasurementArea::AppendCurves(const std::string& path, std::span<Curve* const> curves) {
+    return filesArea_.AppendCurves(path, curves);
+}
+
+MeasurementState& MeasurementArea::Measurement() {
     if (!measurement_) measurement_ = std::make_unique<MeasurementState>(*this, store_);
     return *measurement_;
 }
 
-MeasurementSettings& CQuorvelDoc::MeasurementParams() {
+MeasurementSettings& MeasurementArea::MeasurementParams() {
     return Measurement().settings;
 }
 
-void CQuorvelDoc::SetAnalyzerTransport(Transport* transport) {
+void MeasurementArea::SetMeasurementParams(const MeasurementSettings& settings) {
+    MeasurementParams() = settings;
+}
+
+void MeasurementArea::SetAnalyzerTransport(Transport* transport) {
     Measurement().UseTransport(transport);
 }
 
-void CQuorvelDoc::SetAnalyzerAddress(const std::string& host, uint16_t port) {
+void MeasurementArea::SetAnalyzerAddress(const std::string& host, uint16_t port) {
     MeasurementState& m = Measurement();
     if (host != m.link->Host() || port != m.link->Port()) m.link->Disconnect();
     m.link->SetAddress(host, port);
 }
 
-void CQuorvelDoc::OpenPulseParams() {
+void MeasurementArea::OpenPulseParams() {
     Measurement().settings.activeFamily = family::Pulse;
 }
 
-void CQuorvelDoc::OpenLinearParams() {
+void MeasurementArea::OpenLinearParams() {
     MeasurementSettings& s = Measurement().settings;
     s.activeFamily = family::Linear;
     PrepareLinearSetOnOpen(s.linear);
 }
 
-bool CQuorvelDoc::IsMeasuring() {
+bool MeasurementArea::IsMeasuring() {
     return Measurement().run.IsRunning();
 }
 
-void CQuorvelDoc::MeasurementRepainted() {
+void MeasurementArea::MeasurementRepainted() {
     Measurement().run.ClearRedrawPending();
 }
 
-bool CQuorvelDoc::StartMeasurement() {
+bool MeasurementArea::StartMeasurement() {
     MeasurementState& m = Measurement();
     MeasurementSettings& s = m.settings;
-    if (Series().BeforeStart() != DocSeries::Gate::Proceed) return false;
+    if (doc_.Series().BeforeStart() != DocSeries::Gate::Proceed) return false;
     if (m.run.IsRunning() || m.finishing) {
         op_.ShowMessage("Operacja niedozwolona");
         return false;
@@ -205,10 +218,10 @@ bool CQuorvelDoc::StartMeasurement() {
         m.run.DiscardCurves();
         LeaveMeasuringMode();
         RefreshViews();
-        Series().Discard();
+        doc_.Series().Discard();
         return false;
     }
-    if (fam == family::Pulse) Series().SendProgramChunks(program);
+    if (fam == family::Pulse) doc_.Series().SendProgramChunks(program);
     if (typed.changed) m.run.RestoreTypedTimes(typed.pulseTime, typed.waitTime);
     m.silentMs = 0;
     m.silenceLimitMs = LongestSilenceMs(MeasurementCurves(m.run));
@@ -216,9 +229,9 @@ bool CQuorvelDoc::StartMeasurement() {
     return true;
 }
 
-void CQuorvelDoc::StopMeasurement() {
+void MeasurementArea::StopMeasurement() {
     MeasurementState& m = Measurement();
-    if (Series().StopBetweenMeasurements()) return;
+    if (doc_.Series().StopBetweenMeasurements()) return;
     if (!m.run.IsRunning()) {
         op_.ShowMessage("Pomiar nie został zainicjowany");
         return;
@@ -229,13 +242,13 @@ void CQuorvelDoc::StopMeasurement() {
         protocol::WriteStopCommand(m.link->SendBuffer());
         m.link->Send();
     }
-    Series().Discard();
+    doc_.Series().Discard();
     m.stoppedAwaitingEnd = m.run.CurveCount() > 0;
     LeaveMeasuringMode();
     view_->RefreshFields();
 }
 
-void CQuorvelDoc::MeasurementTick(int elapsedMs) {
+void MeasurementArea::MeasurementTick(int elapsedMs) {
     MeasurementState& m = Measurement();
     if (!m.run.IsRunning()) {
         m.silentMs = 0;
@@ -253,32 +266,32 @@ void CQuorvelDoc::MeasurementTick(int elapsedMs) {
     view_->SetStatusText(kDisconnected);
 }
 
-void CQuorvelDoc::LeaveMeasuringMode() {
+void MeasurementArea::LeaveMeasuringMode() {
     view_->MeasurementModeChanged(false);
     view_->LockControls(false);
 }
 
 // --- frames --------------------------------------------------------------------------------
 
-void CQuorvelDoc::HandleMeasurementFrame(const uint8_t* frame) {
+void MeasurementArea::HandleMeasurementFrame(const uint8_t* frame) {
     MeasurementState& m = Measurement();
     m.silentMs = 0;
     // Frames that come while the end sequence asks, or with no measurement at all, have
     // nothing to go to.
-    if (!m.finishing && m.run.CurveCount() == 0 && Accessories().OnIdleFrame(frame)) return;
+    if (!m.finishing && m.run.CurveCount() == 0 && doc_.Accessories().OnIdleFrame(frame)) return;
     if (m.finishing || m.run.CurveCount() == 0) return;
     if (m.run.OnFrame(frame)) EndMeasurement();
 }
 
-void CQuorvelDoc::HandleLinkError(const std::string& message) {
+void MeasurementArea::HandleLinkError(const std::string& message) {
     op_.ShowMessage(message);
 }
 
-void CQuorvelDoc::HandleConnectionLost() {
+void MeasurementArea::HandleConnectionLost() {
     if (Measurement().run.IsRunning()) view_->SetStatusText(kDisconnected);
 }
 
-void CQuorvelDoc::HandleFirstData() {
+void MeasurementArea::HandleFirstData() {
     MeasurementRun& run = Measurement().run;
     for (int k = 0; k < run.CurveCount(); ++k) {
         Curve* c = run.CurveAt(k);
@@ -286,20 +299,20 @@ void CQuorvelDoc::HandleFirstData() {
     }
 }
 
-void CQuorvelDoc::HandlePointReady(int curve, int point) {
+void MeasurementArea::HandlePointReady(int curve, int point) {
     view_->RefreshMeasurementPoint(curve, point);
     view_->RequestRepaint();
     view_->RefreshFields();
 }
 
-void CQuorvelDoc::HandleStatusText(const std::string& text) {
+void MeasurementArea::HandleStatusText(const std::string& text) {
     view_->SetStatusText(text);
     view_->RefreshFields();
 }
 
 // --- end of a measurement ------------------------------------------------------------------
 
-void CQuorvelDoc::EndMeasurement() {
+void MeasurementArea::EndMeasurement() {
     MeasurementState& m = Measurement();
     m.run.SetRunning(false);
     m.run.ClearRedrawPending();
@@ -310,9 +323,9 @@ void CQuorvelDoc::EndMeasurement() {
     // The operator judges the whole curve: the points that came since the last coalesced
     // repaint are drawn before the question.
     if (shown >= 0) view_->DrawMeasurementNow(shown, m.run.CurveAt(shown)->GetCount() - 1);
-    const bool series = Series().IsActive();
+    const bool series = doc_.Series().IsActive();
     if (series) {
-        Series().SaveCurves();
+        doc_.Series().SaveCurves();
     } else if (shown >= 0 &&
                op_.AskYesNo("Czy zapisać wynik pomiaru?", "Zapisanie wyniku pomiaru") &&
                !SaveMeasurement()) {
@@ -325,12 +338,12 @@ void CQuorvelDoc::EndMeasurement() {
     view_->SetStatusText("");
     m.run.ResetFirstData();
     LeaveMeasuringMode();
-    if (series) Series().AfterMeasurement();
+    if (series) doc_.Series().AfterMeasurement();
 }
 
 // Stamps the measurement curves and names them from the save form's name; a stopped
 // measurement's curves keep only the points they measured.
-void CQuorvelDoc::NameMeasurementCurves() {
+void MeasurementArea::NameMeasurementCurves() {
     MeasurementState& m = Measurement();
     MeasurementRun& run = m.run;
     const CurveParams& first = run.CurveAt(0)->Params();
@@ -359,7 +372,7 @@ void CQuorvelDoc::NameMeasurementCurves() {
 
 // Moves the measured curves into the store, the last one active; curves without a point stay
 // pending and are dropped with the rest.
-void CQuorvelDoc::KeepMeasurementCurves() {
+void MeasurementArea::KeepMeasurementCurves() {
     ArmUndo();
     int last = CurveStore::NoCurve;
     for (int i = 0; i < store_.PendingCount();) {
@@ -375,7 +388,7 @@ void CQuorvelDoc::KeepMeasurementCurves() {
 // Names, stamps and appends the measured curves to the chosen file, then moves them into the
 // store; asks again while writing fails. False when the operator cancels: the curves are then
 // named as typed, marked as not saved in a file and still pending.
-bool CQuorvelDoc::SaveMeasurement() {
+bool MeasurementArea::SaveMeasurement() {
     MeasurementState& m = Measurement();
     MeasurementRun& run = m.run;
     while (true) {

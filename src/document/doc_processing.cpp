@@ -52,12 +52,15 @@ void CopySpikeFields(const InterpretationSettings& from, InterpretationSettings&
 
 }  // namespace
 
-bool CQuorvelDoc::CanOpenInterpretationSettings() {
+ProcessingArea::ProcessingArea(CQuorvelDoc& doc, const Calibration& calibration)
+    : DocArea(doc), calibration_(calibration) {}
+
+bool ProcessingArea::CanOpenInterpretationSettings() {
     return RequireActive(kNoActiveCurves);
 }
 
-bool CQuorvelDoc::ApplyInterpretationSettings(const InterpretationSettings& settings,
-                                              bool smoothNow) {
+bool ProcessingArea::ApplyInterpretationSettings(const InterpretationSettings& settings,
+                                                 bool smoothNow) {
     if (!ValidateInterpretationSettings(settings)) {
         op_.ShowMessage(kInvalidParameters);
         return false;
@@ -67,7 +70,7 @@ bool CQuorvelDoc::ApplyInterpretationSettings(const InterpretationSettings& sett
     return true;
 }
 
-void CQuorvelDoc::SmoothCurve(Curve& curve, bool itRecords) {
+void ProcessingArea::SmoothCurve(Curve& curve, bool itRecords) {
     const InterpretationSettings& s = processing_.settings;
     switch (s.smoothingMethod) {
         case smoothing_method::Fft:
@@ -86,7 +89,7 @@ void CQuorvelDoc::SmoothCurve(Curve& curve, bool itRecords) {
     }
 }
 
-void CQuorvelDoc::Smooth() {
+void ProcessingArea::Smooth() {
     if (!RequireActive(kNoActiveCurves)) return;
     // The record variants of CGMDE i-t curves apply to a single active curve only.
     Curve* single = store_.Current();
@@ -100,11 +103,11 @@ void CQuorvelDoc::Smooth() {
     RefreshViews();
 }
 
-bool CQuorvelDoc::CanOpenSpikeRemoval() {
+bool ProcessingArea::CanOpenSpikeRemoval() {
     return RequireActive(kNoActiveCurves);
 }
 
-bool CQuorvelDoc::ApplySpikeRemoval(const InterpretationSettings& settings) {
+bool ProcessingArea::ApplySpikeRemoval(const InterpretationSettings& settings) {
     if (!ValidateSpikeSettings(settings)) {
         op_.ShowMessage(kInvalidParameters);
         return false;
@@ -131,7 +134,7 @@ bool CQuorvelDoc::ApplySpikeRemoval(const InterpretationSettings& settings) {
     return true;
 }
 
-void CQuorvelDoc::Average() {
+void ProcessingArea::Average() {
     if (store_.Count() == 0) {
         op_.ShowMessage(kNoCurves);
         return;
@@ -142,13 +145,13 @@ void CQuorvelDoc::Average() {
     RefreshViews();
 }
 
-bool CQuorvelDoc::CanGenerateBackground() {
+bool ProcessingArea::CanGenerateBackground() {
     if (store_.Current() != nullptr) return true;
     op_.ShowMessage(kNoActiveCurve);
     return false;
 }
 
-bool CQuorvelDoc::GenerateBackgroundAt(int m1, int m2, int m3, int m4) {
+bool ProcessingArea::GenerateBackgroundAt(int m1, int m2, int m3, int m4) {
     Curve* curve = store_.Current();
     if (curve == nullptr) {
         op_.ShowMessage(kNoActiveCurve);
@@ -167,7 +170,7 @@ bool CQuorvelDoc::GenerateBackgroundAt(int m1, int m2, int m3, int m4) {
     return true;
 }
 
-void CQuorvelDoc::SubtractGeneratedBackground() {
+void ProcessingArea::SubtractGeneratedBackground() {
     Curve* curve = store_.Current();
     // Only a model generated in this marker pass is subtracted; after a refused generation
     // the curve stays as it is.
@@ -181,12 +184,12 @@ void CQuorvelDoc::SubtractGeneratedBackground() {
     RefreshViews();
 }
 
-void CQuorvelDoc::HideGeneratedBackground() {
+void ProcessingArea::HideGeneratedBackground() {
     processing_.background.backgroundShown = false;
     RefreshViews();
 }
 
-void CQuorvelDoc::RememberActiveAsBackground() {
+void ProcessingArea::RememberActiveAsBackground() {
     if (store_.Count() == 0) {
         op_.ShowMessage(kNoCurvesAtAll);
         return;
@@ -200,7 +203,7 @@ void CQuorvelDoc::RememberActiveAsBackground() {
     RefreshViews();
 }
 
-void CQuorvelDoc::SubtractBackgroundFromActive() {
+void ProcessingArea::SubtractBackgroundFromActive() {
     if (store_.Count() == 0) {
         op_.ShowMessage(kNoCurves);
         return;
@@ -214,7 +217,7 @@ void CQuorvelDoc::SubtractBackgroundFromActive() {
     SubtractBackgroundFrom(store_.ActiveIndices());
 }
 
-void CQuorvelDoc::SubtractBackgroundFromInactive() {
+void ProcessingArea::SubtractBackgroundFromInactive() {
     if (store_.Count() == 0) {
         op_.ShowMessage(kNoCurves);
         return;
@@ -234,7 +237,7 @@ void CQuorvelDoc::SubtractBackgroundFromInactive() {
     SubtractBackgroundFrom(inactive);
 }
 
-void CQuorvelDoc::SubtractBackgroundFrom(const std::vector<int>& indices) {
+void ProcessingArea::SubtractBackgroundFrom(const std::vector<int>& indices) {
     BackgroundModel& background = processing_.background;
     std::vector<int> fitting;
     for (const int index : indices)
@@ -249,7 +252,7 @@ void CQuorvelDoc::SubtractBackgroundFrom(const std::vector<int>& indices) {
     RefreshViews();
 }
 
-void CQuorvelDoc::SearchPeaks() {
+void ProcessingArea::SearchPeaks() {
     const Curve* curve = store_.Current();
     if (curve == nullptr) {
         op_.ShowMessage(kNoActiveCurves);
@@ -260,12 +263,12 @@ void CQuorvelDoc::SearchPeaks() {
     view_->ShowPeakMarks();
 }
 
-void CQuorvelDoc::ClearPeakMarks() {
+void ProcessingArea::ClearPeakMarks() {
     processing_.peakMarks = false;
     processing_.peaks.clear();
 }
 
-double CQuorvelDoc::CurveHeight(const Curve& curve, int from, int to) const {
+double ProcessingArea::CurveHeight(const Curve& curve, int from, int to) const {
     return ::quorvel::CurveHeight(curve, from, to, calibration_.curveShape);
 }
 

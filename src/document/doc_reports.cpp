@@ -31,12 +31,12 @@ std::optional<ReportData> DocReports::Prepare(int kind, const ReportClock& clock
     ReportData data;
     data.curve = store.Current();
     data.settings = settings_;
-    data.calibration = doc_.GetCalibration();
+    data.calibration = doc_.Calibration().State();
     std::error_code error;
     data.calibrationFileExists = !data.calibration.fileName.empty() &&
                                  std::filesystem::exists(data.calibration.fileName, error);
     for (int i = 0; i < store.Count(); ++i) data.curveNames.push_back(store.At(i)->GetName());
-    data.heights.push_back(doc_.MarkerHeight(*data.curve));
+    data.heights.push_back(doc_.Calibration().MarkerHeight(*data.curve));
     data.xAxisMode = store.XAxisMode();
     data.clock = clock;
     if (kind == report_kind::Standard) {

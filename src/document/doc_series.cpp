@@ -142,7 +142,7 @@ DocSeries::Gate DocSeries::BeforeStart() {
         op.ShowMessage("Operacja niedozwolona");
         return Gate::Refused;
     }
-    const MeasurementSettings& s = doc_.MeasurementParams();
+    const MeasurementSettings& s = doc_.Measurement().MeasurementParams();
     if (s.programInFile && !state_.active) {
         if (!Read(s.programFilePath, ReadMode::Start)) {
             op.ShowMessage(
@@ -157,7 +157,7 @@ DocSeries::Gate DocSeries::BeforeStart() {
     }
     if (!state_.active) return Gate::Proceed;
     // Applying the next entry under a running measurement would only confuse its waits.
-    if (doc_.IsMeasuring() || doc_.Measurement().finishing) {
+    if (doc_.Measurement().IsMeasuring() || doc_.Measurement().Measurement().finishing) {
         op.ShowMessage("Operacja niedozwolona");
         return Gate::Refused;
     }
@@ -166,7 +166,7 @@ DocSeries::Gate DocSeries::BeforeStart() {
 }
 
 void DocSeries::Apply() {
-    MeasurementState& m = doc_.Measurement();
+    MeasurementState& m = doc_.Measurement().Measurement();
     const SeriesEntry& entry = state_.program.Current();
     ApplySeriesEntry(entry, m.settings.pulse);
     // Entries describe pulse measurements; the linear set is not theirs to run.
@@ -231,7 +231,7 @@ void DocSeries::ShowCountdown() {
 void DocSeries::ResumeStart() {
     state_.wait = SeriesWait::None;
     state_.resume = true;
-    doc_.StartMeasurement();
+    doc_.Measurement().StartMeasurement();
     state_.resume = false;
 }
 
@@ -241,7 +241,7 @@ void DocSeries::SendProgramChunks(std::span<const int16_t> program) {
     Cancel(state_.chunkTask);
     state_.chunks.clear();
     state_.nextChunk = 0;
-    const Curve* first = doc_.Measurement().run.CurveAt(0);
+    const Curve* first = doc_.Measurement().Measurement().run.CurveAt(0);
     if (first == nullptr || first->GetParam(slot::ProgramFlag) != 1) return;
     state_.chunks = protocol::SplitProgram(program);
     if (!state_.chunks.empty())
@@ -250,7 +250,7 @@ void DocSeries::SendProgramChunks(std::span<const int16_t> program) {
 
 void DocSeries::SendNextChunk() {
     state_.chunkTask = Scheduler::kNoTask;
-    MeasurementState& m = doc_.Measurement();
+    MeasurementState& m = doc_.Measurement().Measurement();
     if (!m.run.IsRunning() || state_.nextChunk >= state_.chunks.size()) {
         state_.chunks.clear();
         return;
@@ -270,7 +270,7 @@ void DocSeries::SendNextChunk() {
 
 // The parameters did not all go out: the same end as a failed command 10.
 void DocSeries::FailedChunkSend() {
-    MeasurementState& m = doc_.Measurement();
+    MeasurementState& m = doc_.Measurement().Measurement();
     m.run.SetRunning(false);
     doc_.Op().ShowMessage(kDisconnected);
     m.run.DiscardCurves();
@@ -283,7 +283,7 @@ void DocSeries::FailedChunkSend() {
 // --- end of a measurement ----------------------------------------------------------------------
 
 void DocSeries::SaveCurves() {
-    MeasurementState& m = doc_.Measurement();
+    MeasurementState& m = doc_.Measurement().Measurement();
     MeasurementRun& run = m.run;
     if (run.CurveCount() == 0) return;
     const SeriesEntry& entry = state_.program.Current();
@@ -312,7 +312,8 @@ void DocSeries::SaveCurves() {
     }
     // A failed write has shown its message; the curves still go into the store, so nothing
     // measured is lost and the operator can save them by hand.
-    if (!entry.fileName.empty()) doc_.AppendCurves(WithExtension(entry.fileName, ".volt"), curves);
+    if (!entry.fileName.empty())
+        doc_.Files().AppendCurves(WithExtension(entry.fileName, ".volt"), curves);
     doc_.ArmUndo();
     CurveStore& store = doc_.Store();
     int last = CurveStore::NoCurve;
@@ -327,7 +328,7 @@ void DocSeries::AfterMeasurement() {
         state_.task = scheduler_->After(0, [this] {
             state_.task = Scheduler::kNoTask;
             state_.wait = SeriesWait::None;
-            doc_.StartMeasurement();
+            doc_.Measurement().StartMeasurement();
         });
         return;
     }
@@ -341,7 +342,7 @@ void DocSeries::AfterMeasurement() {
 }
 
 bool DocSeries::StopBetweenMeasurements() {
-    if (!state_.active || doc_.IsMeasuring()) return false;
+    if (!state_.active || doc_.Measurement().IsMeasuring()) return false;
     Discard();
     doc_.GetView().SetStatusText("");
     doc_.GetView().RefreshFields();
@@ -356,7 +357,7 @@ void DocSeries::Discard() {
     if (state_.active) {
         // The entry's potential program ends with the series: the next ordinary Start is a
         // plain measurement of the pulse set.
-        MeasurementState& m = doc_.Measurement();
+        MeasurementState& m = doc_.Measurement().Measurement();
         m.program.clear();
         m.settings.pulse[slot::ProgramFlag] = 0;
     }

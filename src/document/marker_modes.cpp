@@ -125,17 +125,17 @@ void MarkerModes::StepTask() {
 
 void MarkerModes::StepBackground() {
     if (count_ == 5) {
-        doc_.GenerateBackgroundAt(markers_[0].point, markers_[1].point, markers_[2].point,
-                                  markers_[3].point);
+        doc_.Processing().GenerateBackgroundAt(markers_[0].point, markers_[1].point,
+                                               markers_[2].point, markers_[3].point);
         doc_.RefreshViews();
         return;
     }
     if (count_ == 6) {
-        doc_.SubtractGeneratedBackground();
+        doc_.Processing().SubtractGeneratedBackground();
         doc_.RefreshViews();
         return;
     }
-    doc_.HideGeneratedBackground();
+    doc_.Processing().HideGeneratedBackground();
 }
 
 void MarkerModes::StepTwoMarkers() {
@@ -148,13 +148,13 @@ void MarkerModes::StepTwoMarkers() {
     ResetModes();
     switch (task) {
         case marker::TaskCalibrationData:
-            calibrationRows_ = doc_.CalibrationDataRows(from, to);
+            calibrationRows_ = doc_.Calibration().CalibrationDataRows(from, to);
             break;
         case marker::TaskPeakAnalysis:
-            peakFields_ = doc_.PeakStatistics(from, to);
+            peakFields_ = doc_.Calibration().PeakStatistics(from, to);
             break;
         default:
-            regression_ = doc_.ResultsStatisticsFor(from, to);
+            regression_ = doc_.Calibration().ResultsStatisticsFor(from, to);
             break;
     }
     doc_.GetView().MarkerTaskCompleted(task);
@@ -164,7 +164,7 @@ void MarkerModes::StepTwoMarkers() {
 void MarkerModes::StepShift() {
     // The curve moves so that its point under the click comes to the click's height.
     if (!clickOnPoint_) return;
-    doc_.ShiftActiveCurve(clickY_ - clickPointY_);
+    doc_.Processing().ShiftActiveCurve(clickY_ - clickPointY_);
 }
 
 void MarkerModes::ShowMarker(int k, const GraphHit& hit) {

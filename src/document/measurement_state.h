@@ -17,7 +17,7 @@
 
 namespace quorvel {
 
-class CQuorvelDoc;
+class MeasurementArea;
 
 // Stands in for the socket until the program gives the document a real one: every connect fails.
 class NoTransport : public Transport {
@@ -32,7 +32,7 @@ class NoTransport : public Transport {
 // Forwards the link's and the run's notifications to the document.
 class MeasurementEvents : public LinkEvents, public RunObserver {
   public:
-    explicit MeasurementEvents(CQuorvelDoc& doc) : doc_(doc) {}
+    explicit MeasurementEvents(MeasurementArea& doc) : doc_(doc) {}
     void OnFrame(const uint8_t* frame) override;
     void OnSendError(int error) override;
     void OnReadError(int error) override;
@@ -42,11 +42,11 @@ class MeasurementEvents : public LinkEvents, public RunObserver {
     void OnStatusText(const std::string& text) override;
 
   private:
-    CQuorvelDoc& doc_;
+    MeasurementArea& doc_;
 };
 
 struct MeasurementState {
-    MeasurementState(CQuorvelDoc& doc, CurveStore& store);
+    MeasurementState(MeasurementArea& doc, CurveStore& store);
     // Points the link at another transport (not owned); nullptr goes back to none. The current
     // connection, if any, is closed.
     void UseTransport(Transport* transport);

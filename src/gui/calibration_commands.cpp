@@ -12,16 +12,16 @@
 namespace quorvel {
 
 void EditCalibrationSettings(QWidget* parent, CQuorvelDoc& doc) {
-    const Calibration& cal = doc.GetCalibration();
+    const Calibration& cal = doc.Calibration().State();
     CalibrationSettingsDialog dialog(QString::fromStdString(cal.comment), cal.method,
                                      cal.curveShape, parent);
     if (dialog.exec() != QDialog::Accepted) return;
-    doc.SetCalibrationSettings(dialog.Comment().toStdString(), dialog.Method(),
-                               dialog.CurveShape());
+    doc.Calibration().SetCalibrationSettings(dialog.Comment().toStdString(), dialog.Method(),
+                                             dialog.CurveShape());
 }
 
 void StartCalibrationData(CQuorvelDoc& doc, MarkerModes& markers) {
-    if (doc.CanEnterCalibrationData())
+    if (doc.Calibration().CanEnterCalibrationData())
         markers.SetMode(marker::ModeTwoMarkers, marker::TaskCalibrationData);
 }
 
@@ -30,29 +30,30 @@ void EnterCalibrationData(QWidget* parent, CQuorvelDoc& doc,
     CalibrationDataDialog dialog(doc, rows, parent);
     if (dialog.exec() != QDialog::Accepted) return;
     // Fewer than two points leave no line to show; nothing is said then.
-    if (doc.ApplyCalibrationData(dialog.Rows(), dialog.Unit()) < 2) return;
+    if (doc.Calibration().ApplyCalibrationData(dialog.Rows(), dialog.Unit()) < 2) return;
     CalibrationResultsDialog results(doc, parent);
     results.exec();
 }
 
 void ShowDetermination(CQuorvelDoc& doc) {
-    doc.Determine();
+    doc.Calibration().Determine();
 }
 
 void ComputeQuantificationLimit(QWidget* parent, CQuorvelDoc& doc) {
-    BlankDialog dialog(doc.Op(), QString::fromStdString(doc.BlankDialogText()), parent);
+    BlankDialog dialog(doc.Op(), QString::fromStdString(doc.Calibration().BlankDialogText()),
+                       parent);
     if (dialog.exec() != QDialog::Accepted) return;
-    doc.LimitFromBlank(dialog.Value());
+    doc.Calibration().LimitFromBlank(dialog.Value());
 }
 
 void ShowCalibration(QWidget* parent, CQuorvelDoc& doc) {
-    if (!doc.CanShowCalibration()) return;
+    if (!doc.Calibration().CanShowCalibration()) return;
     CalibrationResultsDialog results(doc, parent);
     results.exec();
 }
 
 void StartResultsStatistics(CQuorvelDoc& doc, MarkerModes& markers) {
-    if (doc.CanStartResultsStatistics())
+    if (doc.Calibration().CanStartResultsStatistics())
         markers.SetMode(marker::ModeTwoMarkers, marker::TaskRegression);
 }
 

@@ -40,7 +40,7 @@ CalibrationDataDialog::CalibrationDataDialog(CQuorvelDoc& doc, std::vector<Calib
         unit_->addButton(radio, u);
         unitRow->addWidget(radio);
     }
-    if (QAbstractButton* current = unit_->button(doc_.GetCalibration().unit))
+    if (QAbstractButton* current = unit_->button(doc_.Calibration().State().unit))
         current->setChecked(true);
 
     auto* calibrate = new QPushButton(QStringLiteral("Kalibracja"), this);
@@ -66,11 +66,11 @@ CalibrationDataDialog::CalibrationDataDialog(CQuorvelDoc& doc, std::vector<Calib
 }
 
 int CalibrationDataDialog::Unit() const {
-    return unit_->checkedId() >= 0 ? unit_->checkedId() : doc_.GetCalibration().unit;
+    return unit_->checkedId() >= 0 ? unit_->checkedId() : doc_.Calibration().State().unit;
 }
 
 std::array<CalibrationRow, kCalibrationRows> CalibrationDataDialog::RowsWithHeights() const {
-    std::array<CalibrationRow, kCalibrationRows> rows = doc_.GetCalibration().rows;
+    std::array<CalibrationRow, kCalibrationRows> rows = doc_.Calibration().State().rows;
     for (const CalibrationDataRow& shown : rows_) {
         CalibrationRow& row = rows[static_cast<size_t>(shown.row)];
         row.used = 1;
@@ -95,7 +95,7 @@ void CalibrationDataDialog::OnCalibrate() {
 }
 
 void CalibrationDataDialog::OnComputeConcentrations() {
-    Calibration& cal = doc_.GetCalibration();
+    Calibration& cal = doc_.Calibration().State();
     const std::array<CalibrationRow, kCalibrationRows> rows = RowsWithHeights();
     for (size_t r = 0; r < rows.size(); ++r) {
         cal.rows[r].used = rows[r].used;
@@ -104,7 +104,7 @@ void CalibrationDataDialog::OnComputeConcentrations() {
     cal.unit = static_cast<int16_t>(Unit());
     StandardAdditionDialog volumes(doc_, rows_, this);
     if (volumes.exec() != QDialog::Accepted) return;
-    if (!doc_.ComputeAdditionConcentrations()) return;
+    if (!doc_.Calibration().ComputeAdditionConcentrations()) return;
     // Only the rows with a curve were computed; the others keep what the operator typed.
     for (size_t i = 0; i < rows_.size(); ++i) {
         if (!rows_[i].hasCurve) continue;

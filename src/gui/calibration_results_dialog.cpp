@@ -63,7 +63,7 @@ CalibrationResultsDialog::CalibrationResultsDialog(CQuorvelDoc& doc, QWidget* pa
     auto* no = new QRadioButton(QStringLiteral("Nie"), choiceBox);
     throughZero_->addButton(yes, kThroughZeroYes);
     throughZero_->addButton(no, kThroughZeroNo);
-    (doc_.GetCalibration().throughZeroChoice == kThroughZeroYes ? yes : no)->setChecked(true);
+    (doc_.Calibration().State().throughZeroChoice == kThroughZeroYes ? yes : no)->setChecked(true);
     choiceRow->addWidget(yes);
     choiceRow->addWidget(no);
 
@@ -85,8 +85,8 @@ CalibrationResultsDialog::CalibrationResultsDialog(CQuorvelDoc& doc, QWidget* pa
 }
 
 QGridLayout* CalibrationResultsDialog::BuildResultLines() {
-    const CalibrationResultTexts t = doc_.CalibrationResultLines();
-    const Calibration& cal = doc_.GetCalibration();
+    const CalibrationResultTexts t = doc_.Calibration().CalibrationResultLines();
+    const Calibration& cal = doc_.Calibration().State();
 
     auto* results = new QGridLayout;
     results->addWidget(ResultLabel(this, t.a, "a"), 0, 0);
@@ -109,7 +109,7 @@ QGridLayout* CalibrationResultsDialog::BuildResultLines() {
 }
 
 void CalibrationResultsDialog::BuildGraphs() {
-    const Calibration& cal = doc_.GetCalibration();
+    const Calibration& cal = doc_.Calibration().State();
     const CalibrationGraph g = CalibrationGraphData(cal);
     const QString unit = QString::fromUtf8(ConcentrationUnitName(cal.unit));
 
@@ -166,7 +166,7 @@ void CalibrationResultsDialog::BuildResidualGraph(const CalibrationGraph& g) {
 }
 
 void CalibrationResultsDialog::OnClose() {
-    doc_.SetThroughZeroChoice(throughZero_->checkedId());
+    doc_.Calibration().SetThroughZeroChoice(throughZero_->checkedId());
     accept();
 }
 

@@ -14,37 +14,43 @@
 namespace quorvel {
 
 bool EditPulseParams(QWidget* parent, CQuorvelDoc& doc) {
-    doc.OpenPulseParams();
-    PulseParamDialog dialog(doc.MeasurementParams(), doc.Op(), parent);
-    return dialog.exec() == PulseParamDialog::kMeasure;
+    doc.Measurement().OpenPulseParams();
+    MeasurementSettings settings = doc.Measurement().Settings();
+    PulseParamDialog dialog(settings, doc.Op(), parent);
+    const bool measure = dialog.exec() == PulseParamDialog::kMeasure;
+    doc.Measurement().SetMeasurementParams(settings);
+    return measure;
 }
 
 bool EditLinearParams(QWidget* parent, CQuorvelDoc& doc) {
-    doc.OpenLinearParams();
-    LinearParamDialog dialog(doc.MeasurementParams(), doc.Op(), parent);
-    return dialog.exec() == LinearParamDialog::kMeasure;
+    doc.Measurement().OpenLinearParams();
+    MeasurementSettings settings = doc.Measurement().Settings();
+    LinearParamDialog dialog(settings, doc.Op(), parent);
+    const bool measure = dialog.exec() == LinearParamDialog::kMeasure;
+    doc.Measurement().SetMeasurementParams(settings);
+    return measure;
 }
 
 void OpenCurves(QWidget* parent, CQuorvelDoc& doc, const std::function<void()>& afterLoad) {
     OpenCurvesDialog dialog(
         [&doc, &afterLoad](const std::string& path, int selection, bool legacy) {
             // The document refreshes the views once curves came in.
-            doc.LoadCurveFile(path, selection, legacy);
+            doc.Files().LoadCurveFile(path, selection, legacy);
             if (afterLoad) afterLoad();
         },
-        parent);
+        [&doc](const std::string& path) { return doc.Files().CurvePreview(path); }, parent);
     dialog.exec();
 }
 
 void AppendCurves(QWidget* parent, CQuorvelDoc& doc) {
-    if (!doc.CanAppend()) return;
+    if (!doc.Files().CanAppend()) return;
     if (const auto choice = ChooseFileToAppend(parent, file_filter::Append)) {
-        doc.AppendToChosenFile(choice->path);
+        doc.Files().AppendToChosenFile(choice->path);
     }
 }
 
 void SaveCurvesAs(QWidget* parent, CQuorvelDoc& doc) {
-    if (!doc.CanSaveAs()) return;
+    if (!doc.Files().CanSaveAs()) return;
     // A save that failed (its message shown) offers the chooser again, so the curves can still
     // go to another folder; Cancel ends it.
     for (;;) {
@@ -54,20 +60,15 @@ void SaveCurvesAs(QWidget* parent, CQuorvelDoc& doc) {
         const SaveFormat format = choice->filterIndex == 1   ? SaveFormat::Text
                                   : choice->filterIndex == 2 ? SaveFormat::Csv
                                                              : SaveFormat::Volt;
-        if (doc.SaveAs(choice->path, format)) return;
+        if (doc.Files().SaveAs(choice->path, format)) return;
     }
-}
-
-void Export1ms(QWidget* parent, CQuorvelDoc& doc) {
-    (void)parent;
-    doc.ExportRawSamplesCommand();
 }
 
 void SaveParams(QWidget* parent, CQuorvelDoc& doc) {
     // The typed name gets ".cfg" before the overwrite question, so it is asked about the file
     // that will be replaced.
     if (const auto choice = ChooseFileToSave(parent, file_filter::SaveParameters, true, true)) {
-        doc.SaveParameters(choice->path, doc.MeasurementParams().pulse);
+        doc.Files().SaveParameters(choice->path, doc.Measurement().Settings().pulse);
     }
 }
 
@@ -75,14 +76,9 @@ void ReadParams(QWidget* parent, CQuorvelDoc& doc) {
     // A name typed without ".cfg" still reads the file once the extension is added, so the
     // chooser lets names of files that do not exist through.
     const auto choice = ChooseFileToOpen(parent, file_filter::ReadParameters, false);
-    if (choice && doc.ReadParameters(choice->path, doc.MeasurementParams().pulse)) {
+    if (choice && doc.Files().ReadPulseParameters(choice->path)) {
         doc.RefreshViews();
     }
-}
-
-void CopyParams(QWidget* parent, CQuorvelDoc& doc) {
-    (void)parent;
-    doc.CopyCurveParametersCommand();
 }
 
 void RenameCurve(QWidget* parent, CQuorvelDoc& doc) {
@@ -95,22 +91,10 @@ void RenameCurve(QWidget* parent, CQuorvelDoc& doc) {
 }
 
 std::optional<Operator::MeasurementSave> ShowMeasurementSaveForm(
-    QWidget* parent, const Operator::MeasurementSave& proposed) {
-    SaveForm form(proposed.path, proposed.name, proposed.comment, parent);
+    QWidget* parent, const Operator::MeasurementSave& proposed, const CurvePreviewer& preview) {
+    SaveForm form(proposed.path, proposed.name, proposed.comment, preview, parent);
     if (form.exec() != QDialog::Accepted) return std::nullopt;
     return Operator::MeasurementSave{form.Path(), form.Name(), form.Comment()};
-}
-
-bool SaveFormAfterMeasurement(QWidget* parent, CQuorvelDoc& doc) {
-    MeasurementState& m = doc.Measurement();
-    const std::string proposed =
-        m.defaultCurveFile.empty() ? doc.Files().lastCurveFile : m.defaultCurveFile;
-    SaveForm form(proposed, m.measurementName, m.measurementComment, parent);
-    const bool accepted = form.exec() == QDialog::Accepted;
-    m.measurementName = form.Name();
-    m.measurementComment = form.Comment();
-    doc.Files().lastCurveFile = form.Path();
-    return accepted;
 }
 
 }  // namespace quorvel

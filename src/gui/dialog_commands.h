@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "document/operator.h"
+#include "gui/open_curves_dialog.h"
 
 class QWidget;
 
@@ -38,25 +39,13 @@ void SaveCurvesAs(QWidget* parent, CQuorvelDoc& doc);
 // "Zmiana nazwy krzywej": "Zmiana nazwy krzywej i komentarza" on the current curve.
 void RenameCurve(QWidget* parent, CQuorvelDoc& doc);
 
-// The save form at the end of a measurement: name, comment and the file's curve list. Whether
-// accepted or not, the name (at most 12 characters), comment and chosen path are stored into the
-// document's measurement name, comment and last curve file; true when the operator pressed OK.
-bool SaveFormAfterMeasurement(QWidget* parent, CQuorvelDoc& doc);
-
 // The same form for the GUI's Operator::ChooseMeasurementSave: shows proposed, gives what the
 // operator confirmed (name cut to 12 characters; path as chosen) or nullopt for "Anuluj".
 std::optional<Operator::MeasurementSave> ShowMeasurementSaveForm(
-    QWidget* parent, const Operator::MeasurementSave& proposed);
-
-// "Eksportuj 1ms": the raw 1 ms samples of the active curve(s) beside their curve files.
-void Export1ms(QWidget* parent, CQuorvelDoc& doc);
+    QWidget* parent, const Operator::MeasurementSave& proposed, const CurvePreviewer& preview);
 
 // "Zapisz parametry" / "Czytaj parametry": the pulse set to and from a .cfg file.
 void SaveParams(QWidget* parent, CQuorvelDoc& doc);
 void ReadParams(QWidget* parent, CQuorvelDoc& doc);
-
-// "Kopiuj parametry" (Ctrl+C, Ctrl+Insert): the current curve's slots into the parameter set of
-// its family.
-void CopyParams(QWidget* parent, CQuorvelDoc& doc);
 
 }  // namespace quorvel

@@ -187,38 +187,6 @@ void GraphPlot::PlotY(std::span<const float> y) {
                [&](int i) { return std::pair<double, double>(i, y[i]); });
 }
 
-void GraphPlot::AppendXY(double x, double y) {
-    const int n = PointCount();
-    if (!useCurve_) {
-        if (n == 0) {
-            graph_->data()->add(QCPGraphData(x, y));
-            return;
-        }
-        const double first = graph_->data()->constBegin()->key;
-        const double last = (graph_->data()->constEnd() - 1)->key;
-        if (n == 1 && x < first) reversed_ = true;
-        if (!reversed_ && x >= last) {
-            graph_->data()->add(QCPGraphData(x, y));
-            return;
-        }
-        if (reversed_ && x <= first) {
-            graph_->data()->add(QCPGraphData(x, y));
-            return;
-        }
-        // X turned back: keep the order of the points by moving them to the parametric plot.
-        QVector<QCPCurveData> data(n + 1);
-        for (int i = 0; i < n; ++i) data[i] = QCPCurveData(i, PointX(i), PointY(i));
-        data[n] = QCPCurveData(n, x, y);
-        graph_->data()->clear();
-        curve_->data()->set(data, true);
-        useCurve_ = true;
-        reversed_ = false;
-        ShowLayer();
-        return;
-    }
-    curve_->data()->add(QCPCurveData(n, x, y));
-}
-
 int GraphPlot::PointCount() const {
     return useCurve_ ? curve_->data()->size() : graph_->data()->size();
 }

@@ -95,7 +95,6 @@ class GraphPlot {
     // Draws y[i] against i.
     void PlotY(std::span<const double> y);
     void PlotY(std::span<const float> y);
-    void AppendXY(double x, double y);
 
     int PointCount() const;
     double PointX(int index) const;

@@ -95,7 +95,7 @@ std::optional<std::string> GuiOperator::ChooseSaveFile(const std::string& filter
 
 std::optional<Operator::MeasurementSave> GuiOperator::ChooseMeasurementSave(
     const MeasurementSave& proposed) {
-    SaveForm form(proposed.path, proposed.name, proposed.comment, parent_);
+    SaveForm form(proposed.path, proposed.name, proposed.comment, preview_, parent_);
     const bool confirmed = form.exec() == QDialog::Accepted;
     return MeasurementSave{form.Path(), form.Name(), form.Comment(), confirmed};
 }

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "document/operator.h"
+#include "gui/open_curves_dialog.h"
 
 namespace quorvel {
 
@@ -16,6 +17,8 @@ class GuiOperator : public Operator {
   public:
     GuiOperator() = default;
     void SetParent(QWidget* parent) { parent_ = parent; }
+    // The document's curve preview, for the file list of the measurement's save form.
+    void SetCurvePreview(CurvePreviewer preview) { preview_ = std::move(preview); }
 
     void ShowMessage(const std::string& text, const std::string& caption = "") override;
     void ShowInformation(const std::string& text, const std::string& caption = "") override;
@@ -36,6 +39,7 @@ class GuiOperator : public Operator {
   private:
     QPointer<QWidget> parent_;
     QPointer<QWidget> confirm_;
+    CurvePreviewer preview_;
 };
 
 // Opens a web address with open (the desktop's browser by default); when that fails, shows the

@@ -123,7 +123,7 @@ void GuiView::OnRepaintTimer() {
     // at most a second, so bytes that waited meanwhile are read before silence is judged.
     const qint64 elapsed = sinceTick_.restart();
     RepaintGraph();
-    doc_.MeasurementTick(static_cast<int>(std::min<qint64>(elapsed, 1000)));
+    doc_.Measurement().MeasurementTick(static_cast<int>(std::min<qint64>(elapsed, 1000)));
 }
 
 void GuiView::RepaintGraph() {
@@ -134,7 +134,7 @@ void GuiView::RepaintGraph() {
     graph.Repaint();
     if (wasSuspended) graph.SuspendRedraw();
     repaintPending_ = false;
-    doc_.MeasurementRepainted();
+    doc_.Measurement().MeasurementRepainted();
 }
 
 }  // namespace quorvel

@@ -10,33 +10,34 @@
 namespace quorvel {
 
 void EditInterpretationSettings(QWidget* parent, CQuorvelDoc& doc) {
-    if (!doc.CanOpenInterpretationSettings()) return;
+    if (!doc.Processing().CanOpenInterpretationSettings()) return;
     InterpretationSettingsDialog dialog(doc, parent);
     dialog.exec();
     doc.RefreshViews();
 }
 
 void RemoveSpikesCommand(QWidget* parent, CQuorvelDoc& doc) {
-    if (!doc.CanOpenSpikeRemoval()) return;
+    if (!doc.Processing().CanOpenSpikeRemoval()) return;
     SpikeRemovalDialog dialog(doc, parent);
     dialog.exec();
 }
 
 void StartBackgroundGeneration(CQuorvelDoc& doc, MarkerModes& modes) {
-    if (doc.CanGenerateBackground()) modes.SetMode(marker::ModeFourMarkers, marker::TaskBackground);
+    if (doc.Processing().CanGenerateBackground())
+        modes.SetMode(marker::ModeFourMarkers, marker::TaskBackground);
 }
 
 void StartShift(CQuorvelDoc& doc, MarkerModes& modes) {
-    if (doc.CanShiftCurve()) modes.SetMode(marker::ModeShift, marker::TaskShift);
+    if (doc.Processing().CanShiftCurve()) modes.SetMode(marker::ModeShift, marker::TaskShift);
 }
 
 void StartRelativeHeight(CQuorvelDoc& doc, MarkerModes& modes) {
-    if (doc.CanShowRelativeHeight())
+    if (doc.Processing().CanShowRelativeHeight())
         modes.SetMode(marker::ModeRelativeHeight, marker::TaskRelativeHeight);
 }
 
 void StartPeakStatistics(CQuorvelDoc& doc, MarkerModes& modes) {
-    if (doc.CanStartPeakStatistics())
+    if (doc.Calibration().CanStartPeakStatistics())
         modes.SetMode(marker::ModeTwoMarkers, marker::TaskPeakAnalysis);
 }
 

@@ -36,7 +36,7 @@ QGroupBox* FieldBox(QWidget* parent, const char* title,
 InterpretationSettingsDialog::InterpretationSettingsDialog(CQuorvelDoc& doc, QWidget* parent)
     : QDialog(parent), doc_(doc) {
     setWindowTitle(QStringLiteral("USTAWIENIA"));
-    const InterpretationSettings& s = doc_.Processing().settings;
+    const InterpretationSettings& s = doc_.Processing().State().settings;
 
     auto* backgroundBox = new QGroupBox(QStringLiteral("Model tła"), this);
     background_ =
@@ -113,7 +113,7 @@ InterpretationSettingsDialog::InterpretationSettingsDialog(CQuorvelDoc& doc, QWi
 }
 
 std::optional<InterpretationSettings> InterpretationSettingsDialog::ReadFields() {
-    InterpretationSettings s = doc_.Processing().settings;
+    InterpretationSettings s = doc_.Processing().State().settings;
     s.backgroundType = background_->checkedId();
     s.smoothingMethod = method_->checkedId();
     s.fftCutoffMode = fftCutoff_->checkedId();
@@ -131,7 +131,7 @@ std::optional<InterpretationSettings> InterpretationSettingsDialog::ReadFields()
 
 void InterpretationSettingsDialog::Confirm(bool smoothNow) {
     const std::optional<InterpretationSettings> s = ReadFields();
-    if (!s || !doc_.ApplyInterpretationSettings(*s, smoothNow)) return;
+    if (!s || !doc_.Processing().ApplyInterpretationSettings(*s, smoothNow)) return;
     QDialog::accept();
 }
 

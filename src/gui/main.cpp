@@ -47,7 +47,7 @@ void LoadStartFile(QString path, MainWindow& window, CQuorvelDoc& doc) {
     QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(kProgramTitle),
                     info.absoluteFilePath(), QMessageBox::Ok, &window);
     box.exec();
-    doc.LoadAllFromFile(info.absoluteFilePath().toStdString());
+    doc.Files().LoadAllFromFile(info.absoluteFilePath().toStdString());
     doc.RefreshViews();
     window.Form().FitWholeCurve();
 }
@@ -130,11 +130,12 @@ int main(int argc, char** argv) {
     doc.Series().SetPlatform(&scheduler, &sound);
     doc.Series().SetEndSoundPath(EndSoundPath().toStdString());
     QtTcpTransport transport;
-    doc.SetAnalyzerTransport(&transport);
-    doc.SetAnalyzerAddress(run.address.host, run.address.port);
+    doc.Measurement().SetAnalyzerTransport(&transport);
+    doc.Measurement().SetAnalyzerAddress(run.address.host, run.address.port);
 
     MainWindow window(doc);
     op.SetParent(&window);
+    op.SetCurvePreview([&doc](const std::string& path) { return doc.Files().CurvePreview(path); });
     // The bug-report page is a setting of the shared store; without one the window's default
     // address stays.
     const QString bugReportUrl = QSettings(QStringLiteral("Quorvel"), QStringLiteral("Quorvel"))
@@ -146,7 +147,7 @@ int main(int argc, char** argv) {
         ConnectionDialog dialog(run.address, !run.forThisRunOnly, parent);
         if (dialog.exec() != QDialog::Accepted) return;
         run.address = dialog.Address();
-        doc.SetAnalyzerAddress(run.address.host, run.address.port);
+        doc.Measurement().SetAnalyzerAddress(run.address.host, run.address.port);
         if (dialog.Remember()) SaveAnalyzerAddress(run.address);
     });
     window.show();
@@ -175,6 +176,6 @@ int main(int argc, char** argv) {
         });
     }
     const int status = app.exec();
-    doc.SetAnalyzerTransport(nullptr);
+    doc.Measurement().SetAnalyzerTransport(nullptr);
     return status;
 }

@@ -101,7 +101,7 @@ MainWindow::MainWindow(CQuorvelDoc& doc, QWidget* parent)
     connect(form_, &MesForm::PromptChanged, prompt_, &QLabel::setText);
     connect(form_, &MesForm::AxisModeShown, this, &MainWindow::CheckAxisMode);
     connect(view_, &GuiView::CommandsChanged, this, &MainWindow::UpdateCommands);
-    form_->SetRunningQuery([this] { return doc_.IsMeasuring(); });
+    form_->SetRunningQuery([this] { return doc_.Measurement().IsMeasuring(); });
 
     view_->SetTaskHandler(marker::TaskPeakAnalysis,
                           [this] { ShowPeakStatistics(this, form_->Markers()); });
@@ -109,7 +109,7 @@ MainWindow::MainWindow(CQuorvelDoc& doc, QWidget* parent)
         view_->SetTaskHandler(
             task, [this, task] { ShowCalibrationTaskResult(this, doc_, form_->Markers(), task); });
     }
-    doc_.SetView(view_);
+    doc_.AddView(view_);
     doc_.SetAxisMode(0);
     UpdateCommands();
     // The keyboard starts on the curve list, not in the panel's read-only comment.
@@ -117,7 +117,7 @@ MainWindow::MainWindow(CQuorvelDoc& doc, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
-    doc_.SetView(nullptr);
+    doc_.RemoveView(view_);
 }
 
 QAction* MainWindow::Make(int command, const char* text, std::function<void()> handler) {
@@ -151,14 +151,15 @@ void MainWindow::BuildMenus() {
         Make(cmd::Append, "&Dołącz\tCtrl+D", [self, &doc] { AppendCurves(self, doc); }));
     file->addAction(
         Make(cmd::SaveAs, "&Zapisz jako...", [self, &doc] { SaveCurvesAs(self, doc); }));
-    file->addAction(Make(cmd::Export1ms, "Eksportuj 1ms", [self, &doc] { Export1ms(self, doc); }));
+    file->addAction(
+        Make(cmd::Export1ms, "Eksportuj 1ms", [&doc] { doc.Files().ExportRawSamplesCommand(); }));
     file->addSeparator();
     file->addAction(
         Make(cmd::SaveParams, "Zapisz parametry", [self, &doc] { SaveParams(self, doc); }));
     file->addAction(
         Make(cmd::ReadParams, "Czytaj parametry", [self, &doc] { ReadParams(self, doc); }));
-    file->addAction(
-        Make(cmd::CopyParams, "Kopiuj parametry\tCtrl+C", [self, &doc] { CopyParams(self, doc); }));
+    file->addAction(Make(cmd::CopyParams, "Kopiuj parametry\tCtrl+C",
+                         [&doc] { doc.Files().CopyCurveParametersCommand(); }));
     file->addSeparator();
     file->addAction(Make(cmd::Exit, "&Koniec\tCtrl+K", [this] { close(); }));
 
@@ -185,22 +186,23 @@ void MainWindow::BuildMenus() {
     QMenu* interp = bar->addMenu(QStringLiteral("&Interpretacja"));
     interp->addAction(Make(cmd::InterpretationSettings, "Ustawienia",
                            [self, &doc] { EditInterpretationSettings(self, doc); }));
-    interp->addAction(Make(cmd::Smoothing, "Wygładzanie", [&doc] { doc.Smooth(); }));
+    interp->addAction(Make(cmd::Smoothing, "Wygładzanie", [&doc] { doc.Processing().Smooth(); }));
     interp->addAction(Make(cmd::SpikeRemoval, "Usuwanie zaburzeń impulsowych",
                            [self, &doc] { RemoveSpikesCommand(self, doc); }));
-    interp->addAction(Make(cmd::Averaging, "Uśrednianie", [&doc] { doc.Average(); }));
+    interp->addAction(Make(cmd::Averaging, "Uśrednianie", [&doc] { doc.Processing().Average(); }));
     interp->addAction(Make(cmd::RelativeCoordinates, "Współrzędne względne",
                            [this, &doc] { StartRelativeHeight(doc, form_->Markers()); }));
-    interp->addAction(Make(cmd::PeakSearch, "Szukanie pików", [&doc] { doc.SearchPeaks(); }));
+    interp->addAction(
+        Make(cmd::PeakSearch, "Szukanie pików", [&doc] { doc.Processing().SearchPeaks(); }));
     interp->addSeparator();
     interp->addAction(Make(cmd::StoreBackground, "Zapamiętywanie krzywej aktywnej jako tła",
-                           [&doc] { doc.RememberActiveAsBackground(); }));
+                           [&doc] { doc.Processing().RememberActiveAsBackground(); }));
     interp->addAction(Make(cmd::BackgroundGeneration, "Generacja tła",
                            [this, &doc] { StartBackgroundGeneration(doc, form_->Markers()); }));
     interp->addAction(Make(cmd::SubtractFromActive, "Odejmowanie tła od aktywnych",
-                           [&doc] { doc.SubtractBackgroundFromActive(); }));
+                           [&doc] { doc.Processing().SubtractBackgroundFromActive(); }));
     interp->addAction(Make(cmd::SubtractFromInactive, "Odejmowanie tła od nieaktywnych",
-                           [&doc] { doc.SubtractBackgroundFromInactive(); }));
+                           [&doc] { doc.Processing().SubtractBackgroundFromInactive(); }));
     interp->addSeparator();
     interp->addAction(
         Make(cmd::Shift, "Przesuwanie", [this, &doc] { StartShift(doc, form_->Markers()); }));
@@ -231,12 +233,12 @@ void MainWindow::BuildMenus() {
         Make(cmd::DeterminationResult, "Wynik oznaczenia", [&doc] { ShowDetermination(doc); }));
     calibration->addAction(Make(cmd::QuantificationLimit, "Granica oznaczalnosci",
                                 [self, &doc] { ComputeQuantificationLimit(self, doc); }));
-    calibration->addAction(
-        Make(cmd::NewCalibration, "Nowa kalibracja", [&doc] { doc.NewCalibration(); }));
-    calibration->addAction(
-        Make(cmd::ReadCalibration, "Czytaj kalibrację", [&doc] { doc.ReadCalibration(); }));
-    calibration->addAction(
-        Make(cmd::SaveCalibration, "Zapisz kalibrację", [&doc] { doc.SaveCalibration(); }));
+    calibration->addAction(Make(cmd::NewCalibration, "Nowa kalibracja",
+                                [&doc] { doc.Calibration().NewCalibration(); }));
+    calibration->addAction(Make(cmd::ReadCalibration, "Czytaj kalibrację",
+                                [&doc] { doc.Calibration().ReadCalibration(); }));
+    calibration->addAction(Make(cmd::SaveCalibration, "Zapisz kalibrację",
+                                [&doc] { doc.Calibration().SaveCalibration(); }));
     calibration->addAction(Make(cmd::ShowCalibration, "Pokaż kalibrację",
                                 [self, &doc] { ShowCalibration(self, doc); }));
     calibration->addAction(Make(cmd::ResultStatistics, "Analiza statystyczna wyników",
@@ -356,7 +358,7 @@ bool AlwaysAvailable(int command) {
 
 void MainWindow::UpdateCommands() {
     const bool locked = form_->ControlsLocked();
-    const bool running = doc_.IsMeasuring();
+    const bool running = doc_.Measurement().IsMeasuring();
     for (const auto& [command, action] : actions_) {
         bool enabled = !locked || AlwaysAvailable(command);
         if (command == cmd::Stop || command == cmd::StopAlias) enabled = !(locked && !running);
@@ -371,12 +373,12 @@ void MainWindow::UpdateCommands() {
 }
 
 void MainWindow::StartMeasurement() {
-    doc_.StartMeasurement();
+    doc_.Measurement().StartMeasurement();
     UpdateCommands();
 }
 
 void MainWindow::StopMeasurement() {
-    doc_.StopMeasurement();
+    doc_.Measurement().StopMeasurement();
     UpdateCommands();
 }
 

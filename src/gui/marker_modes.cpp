@@ -141,8 +141,9 @@ void MarkerCursors::ShowTracking(const MarkerModes& modes, const CurveStore& sto
         xb = std::min(xb, std::max(x1, x2));
     }
     if (!(xa < xb)) return;
-    line->AppendXY(xb, base.slope * xb + base.intercept);
-    line->AppendXY(xa, base.slope * xa + base.intercept);
+    const double xs[] = {xb, xa};
+    const double ys[] = {base.slope * xb + base.intercept, base.slope * xa + base.intercept};
+    line->PlotXY(xs, ys);
 }
 
 void MarkerCursors::FollowReplot() {

@@ -197,11 +197,6 @@ void MesForm::Refresh() {
     refreshing_ = true;
     CurveStore& store = doc_.Store();
     const int mode = store.XAxisMode();
-    // Without raw samples a curve has nothing to show in sample-number mode.
-    if (mode == x_axis::Sample && store.Current() != nullptr &&
-        store.Current()->GetRawCount() == 0) {
-        store.SelectCurve(CurveStore::NoCurve);
-    }
     const int active = store.CurrentIndex();
 
     const int top = curveList_->verticalScrollBar()->value();
@@ -239,12 +234,12 @@ void MesForm::Refresh() {
     RefreshBackground(mode);
     cursors_->FollowReplot();
     // Peak labels stay only until the first refresh after the search.
-    if (doc_.Processing().peakMarks) {
+    if (doc_.Processing().State().peakMarks) {
         for (int i = graph::kProgramCursors; i < graph_->CursorCount(); ++i) {
             graph_->Cursor(i)->SetShown(false);
         }
         for (int i = 0; i < graph_->AnnotationCount(); ++i) graph_->Annotation(i)->SetShown(false);
-        doc_.ClearPeakMarks();
+        doc_.Processing().ClearPeakMarks();
     }
     curveList_->verticalScrollBar()->setValue(top);
     curveList_->setUpdatesEnabled(true);
@@ -284,7 +279,7 @@ void MesForm::RefreshOverlay(int mode) {
 }
 
 void MesForm::RefreshBackground(int mode) {
-    const BackgroundModel& background = doc_.Processing().background;
+    const BackgroundModel& background = doc_.Processing().State().background;
     const Curve* curve = doc_.Store().Current();
     if (!background.backgroundShown || curve == nullptr) {
         if (GraphPlot* plot = graph_->FindPlot(kBackgroundOverlay)) {
@@ -401,7 +396,7 @@ void MesForm::ShowPeakMarks() {
     const bool byPoint = doc_.Store().XAxisMode() == x_axis::Time && plot != nullptr;
     int cursor = graph::kProgramCursors;
     int annotation = 0;
-    for (const Extremum& e : doc_.Processing().peaks) {
+    for (const Extremum& e : doc_.Processing().State().peaks) {
         const double x =
             byPoint && e.index < plot->PointCount() ? plot->PointX(e.index) : e.potential;
         const unsigned rgb = e.maximum ? kPeakMaximumColour : kPeakMinimumColour;
@@ -453,7 +448,7 @@ void MesForm::AxisModeChanged(int mode, const QString& caption) {
 
 void MesForm::LoadFiles(const QStringList& paths) {
     // Each file reports its own failure; the others still load.
-    for (const QString& path : paths) doc_.LoadAllFromFile(path.toStdString());
+    for (const QString& path : paths) doc_.Files().LoadAllFromFile(path.toStdString());
     Refresh();
     FitWholeCurve();
 }

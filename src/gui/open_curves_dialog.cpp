@@ -14,14 +14,10 @@
 
 namespace quorvel {
 
-bool FillCurvePreview(const std::string& path, bool legacy, QListWidget* list) {
-    const std::optional<FileIndex> index = ReadCurveFileIndex(path, legacy);
-    if (!index || index->entries.empty()) return false;
+bool FillCurvePreview(const std::optional<std::vector<std::string>>& rows, QListWidget* list) {
+    if (!rows) return false;
     list->clear();
-    list->addItem(QString::fromUtf8(kPreviewAllRow));
-    for (const FileIndexEntry& entry : index->entries) {
-        list->addItem(QString::fromStdString(entry.name));
-    }
+    for (const std::string& row : *rows) list->addItem(QString::fromStdString(row));
     return true;
 }
 
@@ -57,8 +53,8 @@ void FollowTypedName(QFileDialog& dialog, std::function<void(const QString& path
                      });
 }
 
-OpenCurvesDialog::OpenCurvesDialog(Loader loader, QWidget* parent)
-    : QFileDialog(parent), loader_(std::move(loader)) {
+OpenCurvesDialog::OpenCurvesDialog(Loader loader, CurvePreviewer preview, QWidget* parent)
+    : QFileDialog(parent), loader_(std::move(loader)), previewRows_(std::move(preview)) {
     setAcceptMode(QFileDialog::AcceptOpen);
     PrepareFileDialog(*this, file_filter::Open);
     setFileMode(QFileDialog::ExistingFile);
@@ -78,7 +74,7 @@ void OpenCurvesDialog::OnCurrentChanged(const QString& path) {
     const std::string p = path.toStdString();
     const CurveFileKind kind = CurveFileKindOf(p);
     if (kind == CurveFileKind::Other) return;
-    if (FillCurvePreview(p, kind == CurveFileKind::Vol, preview_)) previewPath_ = p;
+    if (previewRows_ && FillCurvePreview(previewRows_(p), preview_)) previewPath_ = p;
 }
 
 void OpenCurvesDialog::OnRowActivated(int row) {

@@ -3,15 +3,20 @@
 
 #include <QFileDialog>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 class QListWidget;
 
 namespace quorvel {
 
-// Fills a preview list with "- wszystkie -" and the curve names of a .volt or legacy .vol
-// file. A file that cannot be read or holds no curve leaves the list as it was; false then.
-bool FillCurvePreview(const std::string& path, bool legacy, QListWidget* list);
+// The document's preview of a curve file (CQuorvelDoc::Files().CurvePreview): "- wszystkie -"
+// and the curve names, or nullopt for a file that cannot be read or holds no curve.
+using CurvePreviewer = std::function<std::optional<std::vector<std::string>>(const std::string&)>;
+
+// Fills a preview list with the rows; without rows the list is left as it was and false given.
+bool FillCurvePreview(const std::optional<std::vector<std::string>>& rows, QListWidget* list);
 
 // The curve list of a file chooser: "&Nazwy krzywych :" and the list, placed to the right of
 // the dialog's own controls.
@@ -29,7 +34,7 @@ class OpenCurvesDialog : public QFileDialog {
     // selection 0 loads every curve of the file, k the k-th one; legacy for a .vol file.
     using Loader = std::function<void(const std::string& path, int selection, bool legacy)>;
 
-    OpenCurvesDialog(Loader loader, QWidget* parent = nullptr);
+    OpenCurvesDialog(Loader loader, CurvePreviewer preview, QWidget* parent = nullptr);
 
     QListWidget* Preview() const { return preview_; }
     // The file the preview list shows.
@@ -43,6 +48,7 @@ class OpenCurvesDialog : public QFileDialog {
     void OnRowActivated(int row);
 
     Loader loader_;
+    CurvePreviewer previewRows_;
     QListWidget* preview_;
     std::string previewPath_;
 };

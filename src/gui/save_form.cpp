@@ -18,8 +18,8 @@
 namespace quorvel {
 
 SaveForm::SaveForm(const std::string& proposedPath, const std::string& name,
-                   const std::string& comment, QWidget* parent)
-    : QFileDialog(parent) {
+                   const std::string& comment, CurvePreviewer preview, QWidget* parent)
+    : QFileDialog(parent), previewRows_(std::move(preview)) {
     setAcceptMode(QFileDialog::AcceptSave);
     // Named as in the open dialog: the same files under the same product name.
     PrepareFileDialog(*this, file_filter::Append);
@@ -82,7 +82,10 @@ std::string SaveForm::Path() const {
 void SaveForm::OnCurrentChanged(const QString& path) {
     if (path.isEmpty()) return;
     const std::string p = path.toStdString();
-    if (CurveFileKindOf(p) == CurveFileKind::Volt) FillCurvePreview(p, false, preview_);
+    // Measurements are appended to .volt files only, so only their curves are shown.
+    if (CurveFileKindOf(p) == CurveFileKind::Volt && previewRows_) {
+        FillCurvePreview(previewRows_(p), preview_);
+    }
 }
 
 }  // namespace quorvel

@@ -3,6 +3,7 @@
 
 #include <QFileDialog>
 #include <string>
+#include "gui/open_curves_dialog.h"
 
 class QLineEdit;
 class QListWidget;
@@ -16,8 +17,10 @@ namespace quorvel {
 class SaveForm : public QFileDialog {
     Q_OBJECT
   public:
+    // preview gives the curve rows of a file (the document's curve preview); without it the
+    // list stays empty.
     SaveForm(const std::string& proposedPath, const std::string& name, const std::string& comment,
-             QWidget* parent = nullptr);
+             CurvePreviewer preview, QWidget* parent = nullptr);
 
     // What the fields hold, whether the form was accepted or not (UTF-8).
     std::string Name() const;
@@ -31,6 +34,7 @@ class SaveForm : public QFileDialog {
     QLineEdit* name_;
     QPlainTextEdit* comment_;
     QListWidget* preview_;
+    CurvePreviewer previewRows_;
 };
 
 }  // namespace quorvel

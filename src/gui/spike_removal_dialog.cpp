@@ -18,7 +18,7 @@ namespace quorvel {
 SpikeRemovalDialog::SpikeRemovalDialog(CQuorvelDoc& doc, QWidget* parent)
     : QDialog(parent), doc_(doc) {
     setWindowTitle(QStringLiteral("Usuwanie zaburzeń impulsowych"));
-    const InterpretationSettings& s = doc_.Processing().settings;
+    const InterpretationSettings& s = doc_.Processing().State().settings;
 
     auto* testBox = new QGroupBox(QStringLiteral("Metoda"), this);
     test_ = MakeRadioGroup(testBox, {"Test Dixona", "Test Grubbsa", "Skosność", "Kurtoza"},
@@ -53,7 +53,7 @@ SpikeRemovalDialog::SpikeRemovalDialog(CQuorvelDoc& doc, QWidget* parent)
 }
 
 void SpikeRemovalDialog::accept() {
-    InterpretationSettings s = doc_.Processing().settings;
+    InterpretationSettings s = doc_.Processing().State().settings;
     s.spikeTest = test_->checkedId();
     s.spikeConfidence = confidence_->checkedId();
     s.spikeModelDegree = model_->checkedId();
@@ -61,7 +61,7 @@ void SpikeRemovalDialog::accept() {
     bool ok = false;
     const int window = window_->text().trimmed().toInt(&ok);
     s.spikeWindow = ok ? window : 0;
-    if (!doc_.ApplySpikeRemoval(s)) {
+    if (!doc_.Processing().ApplySpikeRemoval(s)) {
         window_->setFocus();
         window_->selectAll();
         return;

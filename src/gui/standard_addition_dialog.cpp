@@ -31,7 +31,7 @@ StandardAdditionDialog::StandardAdditionDialog(CQuorvelDoc& doc,
                                                QWidget* parent)
     : QDialog(parent), doc_(doc), rows_(rows) {
     setWindowTitle(QStringLiteral("Obliczanie stężenia"));
-    const Calibration& cal = doc_.GetCalibration();
+    const Calibration& cal = doc_.Calibration().State();
     auto* grid = new QGridLayout;
     volumes_ = AddCalibrationRows(grid, this, rows_, "Dodatek wzorca / ml", "volume");
     for (size_t i = 0; i < rows_.size(); ++i) {
@@ -90,7 +90,7 @@ void StandardAdditionDialog::OnOk() {
         doc_.Op().ShowMessage("Niepoprawne dane");
         return;
     }
-    Calibration& cal = doc_.GetCalibration();
+    Calibration& cal = doc_.Calibration().State();
     for (size_t i = 0; i < rows_.size(); ++i)
         cal.rows[static_cast<size_t>(rows_[i].row)].standardVolume = volumes[i];
     cal.solutionVolume = *v0;

@@ -27,7 +27,7 @@ class CaptureOperator : public Operator {
     }
     bool AskYesNo(const std::string&, const std::string&) override {
         if (doc != nullptr) {
-            MeasurementRun& run = doc->Measurement().run;
+            MeasurementRun& run = doc->Measurement().Measurement().run;
             for (int k = 0; k < run.CurveCount(); ++k) curves.push_back(*run.CurveAt(k));
             captured = true;
         }
@@ -111,17 +111,17 @@ void SelfTest::StartCase() {
     current_->doc = std::make_unique<CQuorvelDoc>(current_->op);
     CQuorvelDoc& doc = *current_->doc;
     current_->op.doc = &doc;
-    doc.SetAnalyzerTransport(&current_->transport);
-    doc.SetAnalyzerAddress("127.0.0.1", port);
+    doc.Measurement().SetAnalyzerTransport(&current_->transport);
+    doc.Measurement().SetAnalyzerAddress("127.0.0.1", port);
     if (c.family == family::Linear) {
-        doc.OpenLinearParams();
-        doc.MeasurementParams().linear = c.set;
+        doc.Measurement().OpenLinearParams();
+        doc.Measurement().MeasurementParams().linear = c.set;
     } else {
-        doc.OpenPulseParams();
-        doc.MeasurementParams().pulse = c.set;
+        doc.Measurement().OpenPulseParams();
+        doc.Measurement().MeasurementParams().pulse = c.set;
     }
     current_->clock.start();
-    if (!doc.StartMeasurement()) {
+    if (!doc.Measurement().StartMeasurement()) {
         EndCase(current_->op.message.empty() ? "pomiar nie wystartował" : current_->op.message);
         return;
     }
@@ -131,7 +131,7 @@ void SelfTest::StartCase() {
 void SelfTest::Poll() {
     if (!current_) return;
     CQuorvelDoc& doc = *current_->doc;
-    MeasurementState& m = doc.Measurement();
+    MeasurementState& m = doc.Measurement().Measurement();
     if (current_->op.captured) {
         EndCase("");
     } else if (!m.run.IsRunning() && !m.finishing) {
@@ -139,7 +139,7 @@ void SelfTest::Poll() {
     } else if (!m.link->IsConnected()) {
         EndCase("analizator odłączony");
     } else if (current_->clock.elapsed() > kCaseTimeoutMs) {
-        doc.StopMeasurement();
+        doc.Measurement().StopMeasurement();
         EndCase("przekroczony czas pomiaru");
     }
 }

@@ -54,8 +54,8 @@ struct WatchingView : View {
 class DocMeasurementTest : public testing::Test {
   public:
     DocMeasurementTest() : doc(op) {
-        doc.SetView(&view);
-        doc.SetAnalyzerTransport(&transport);
+        doc.AddView(&view);
+        doc.Measurement().SetAnalyzerTransport(&transport);
         dir = std::filesystem::temp_directory_path() /
               ("qv_doc_meas_" + std::to_string(::getpid()) + "_" +
                testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -63,13 +63,13 @@ class DocMeasurementTest : public testing::Test {
         std::filesystem::create_directories(dir);
     }
     ~DocMeasurementTest() override {
-        doc.SetAnalyzerTransport(nullptr);
+        doc.Measurement().SetAnalyzerTransport(nullptr);
         std::filesystem::remove_all(dir);
     }
-    CurveParams& Pulse() { return doc.MeasurementParams().pulse; }
+    CurveParams& Pulse() { return doc.Measurement().MeasurementParams().pulse; }
     // Every point of every curve with the same samples, then the end frame.
     void FeedWholePulseMeasurement(int16_t sample) {
-        MeasurementRun& run = doc.Measurement().run;
+        MeasurementRun& run = doc.Measurement().Measurement().run;
         const int points = run.CurveAt(0)->GetParam(slot::PointCount);
         const int samples = run.CurveAt(0)->GetParam(slot::PulseTime);
         transport.Deliver(protocol::EncodeZeroLevel(0));
@@ -77,7 +77,7 @@ class DocMeasurementTest : public testing::Test {
             for (int p = 0; p < points; ++p) {
                 transport.Deliver(
                     EncodePulseSamples(false, p, k, std::vector<int16_t>(samples, sample)));
-                doc.MeasurementRepainted();
+                doc.Measurement().MeasurementRepainted();
             }
         }
         transport.Deliver(EncodePulseSamples(true, points, run.CurveCount() - 1, {}));
@@ -92,8 +92,8 @@ class DocMeasurementTest : public testing::Test {
 
 TEST_F(DocMeasurementTest, PulseMeasurementIsSentMeasuredAndSaved) {
     Pulse()[slot::StepOrRate] = 10;  // 20 points
-    ASSERT_TRUE(doc.StartMeasurement());
-    EXPECT_TRUE(doc.IsMeasuring());
+    ASSERT_TRUE(doc.Measurement().StartMeasurement());
+    EXPECT_TRUE(doc.Measurement().IsMeasuring());
     EXPECT_EQ(transport.connects, 1);
     const auto commands = transport.Commands();
     ASSERT_EQ(commands.size(), 1u);
@@ -109,7 +109,7 @@ TEST_F(DocMeasurementTest, PulseMeasurementIsSentMeasuredAndSaved) {
     op.saves.push_back(Operator::MeasurementSave{path, "Pb", "próba"});
     FeedWholePulseMeasurement(100);
 
-    EXPECT_FALSE(doc.IsMeasuring());
+    EXPECT_FALSE(doc.Measurement().IsMeasuring());
     EXPECT_EQ(op.questions, std::vector<std::string>{"Czy zapisać wynik pomiaru?"});
     EXPECT_EQ(view.plots, std::vector<int>{0});
     EXPECT_EQ(view.modes, (std::vector<bool>{true, false}));
@@ -131,7 +131,7 @@ TEST_F(DocMeasurementTest, PulseMeasurementIsSentMeasuredAndSaved) {
     EXPECT_NEAR(reread.At(0)->GetCurrent(7), curve.GetCurrent(7), 1e-12);
 
     // The next measurement proposes what was entered.
-    ASSERT_TRUE(doc.StartMeasurement());
+    ASSERT_TRUE(doc.Measurement().StartMeasurement());
     op.answers.push_back(false);
     FeedWholePulseMeasurement(50);
     EXPECT_EQ(op.proposals.size(), 1u);
@@ -155,8 +155,8 @@ TEST_F(DocMeasurementTest, StartRefusals) {
          {"Błąd w parametrach pomiaru"}},
         {"linear Ep = Ek",
          [](DocMeasurementTest& t) {
-             t.doc.OpenLinearParams();
-             t.doc.MeasurementParams().linear[slot::EndPotential] = -100;
+             t.doc.Measurement().OpenLinearParams();
+             t.doc.Measurement().MeasurementParams().linear[slot::EndPotential] = -100;
          },
          {"Błąd w parametrach pomiaru"}},
         {"multi-electrode without channels",
@@ -170,13 +170,13 @@ TEST_F(DocMeasurementTest, StartRefusals) {
         SCOPED_TRACE(c.name);
         op.messages.clear();
         transport = test::FakeTransport();
-        doc.SetAnalyzerTransport(&transport);
-        doc.Measurement().settings.ResetForNewDocument();
+        doc.Measurement().SetAnalyzerTransport(&transport);
+        doc.Measurement().Measurement().settings.ResetForNewDocument();
         Pulse()[slot::RawDataFlag] = 1;
         c.setup(*this);
-        EXPECT_FALSE(doc.StartMeasurement());
+        EXPECT_FALSE(doc.Measurement().StartMeasurement());
         EXPECT_EQ(op.messages, c.messages);
-        EXPECT_FALSE(doc.IsMeasuring());
+        EXPECT_FALSE(doc.Measurement().IsMeasuring());
         EXPECT_EQ(doc.Store().PendingCount(), 0);
         // The raw-data timing never stays in the set.
         EXPECT_EQ(Pulse()[slot::PulseTime], 20);
@@ -187,22 +187,22 @@ TEST_F(DocMeasurementTest, StartRefusals) {
 TEST_F(DocMeasurementTest, RawDataSendsOneWindowButKeepsTheTypedTimes) {
     Pulse()[slot::RawDataFlag] = 1;
     Pulse()[slot::StepOrRate] = 40;
-    ASSERT_TRUE(doc.StartMeasurement());
+    ASSERT_TRUE(doc.Measurement().StartMeasurement());
     const auto sent = protocol::ReadPulseCommand(transport.Commands().at(0));
     ASSERT_TRUE(sent);
     EXPECT_EQ(sent->slots[slot::PulseTime], 40);
     EXPECT_EQ(sent->slots[slot::WaitTime], 0);
     EXPECT_EQ(Pulse()[slot::PulseTime], 20);
-    EXPECT_EQ(doc.Measurement().run.CurveAt(0)->GetParam(slot::WaitTime), 20);
+    EXPECT_EQ(doc.Measurement().Measurement().run.CurveAt(0)->GetParam(slot::WaitTime), 20);
 }
 
 TEST_F(DocMeasurementTest, PotentialProgramFollowsCommand10InChunks) {
-    std::vector<int16_t>& program = doc.Measurement().program;
+    std::vector<int16_t>& program = doc.Measurement().Measurement().program;
     for (int i = 0; i < 250; ++i) program.push_back(static_cast<int16_t>(-500 + 2 * i));
     Pulse()[slot::ProgramFlag] = 1;
     Pulse()[slot::Technique] = technique::Staircase;
     Pulse()[slot::PulseAmplitude] = 30;
-    ASSERT_TRUE(doc.StartMeasurement());
+    ASSERT_TRUE(doc.Measurement().StartMeasurement());
     // The chunks wait on the scheduler, 1 ms apart, instead of sleeping in the command.
     ASSERT_EQ(transport.Commands().size(), 1u);
     ManualScheduler& scheduler = doc.Series().Idle();
@@ -227,19 +227,19 @@ TEST_F(DocMeasurementTest, PotentialProgramFollowsCommand10InChunks) {
         EXPECT_EQ(chunk->last, chunks[i].second);
     }
     EXPECT_EQ(protocol::ReadProgramChunk(commands[3])->values.back(), -500 + 2 * 249);
-    const Curve& curve = *doc.Measurement().run.CurveAt(0);
+    const Curve& curve = *doc.Measurement().Measurement().run.CurveAt(0);
     EXPECT_DOUBLE_EQ(curve.GetPotential(0), -500.0);
     EXPECT_DOUBLE_EQ(curve.GetPotential(249), -2.0);
 }
 
 TEST_F(DocMeasurementTest, StopSendsCommand13AndTheEndFrameFinishes) {
-    doc.StopMeasurement();
+    doc.Measurement().StopMeasurement();
     EXPECT_EQ(op.messages, std::vector<std::string>{"Pomiar nie został zainicjowany"});
-    ASSERT_TRUE(doc.StartMeasurement());
-    EXPECT_FALSE(doc.StartMeasurement());
+    ASSERT_TRUE(doc.Measurement().StartMeasurement());
+    EXPECT_FALSE(doc.Measurement().StartMeasurement());
     EXPECT_EQ(op.messages.back(), "Operacja niedozwolona");
-    doc.StopMeasurement();
-    EXPECT_FALSE(doc.IsMeasuring());
+    doc.Measurement().StopMeasurement();
+    EXPECT_FALSE(doc.Measurement().IsMeasuring());
     const auto commands = transport.Commands();
     ASSERT_EQ(commands.size(), 2u);
     EXPECT_EQ(commands[1][0], protocol::command::Stop);
@@ -253,7 +253,7 @@ TEST_F(DocMeasurementTest, StopSendsCommand13AndTheEndFrameFinishes) {
 
 TEST_F(DocMeasurementTest, CancelledSaveFormKeepsTheCurvesUnsavedAndWhatWasTyped) {
     const std::string path = (dir / "anulowany.volt").string();
-    ASSERT_TRUE(doc.StartMeasurement());
+    ASSERT_TRUE(doc.Measurement().StartMeasurement());
     op.answers.push_back(true);
     op.saves.push_back(Operator::MeasurementSave{path, "Cd", "bez zapisu", false});
     FeedWholePulseMeasurement(100);
@@ -269,7 +269,7 @@ TEST_F(DocMeasurementTest, CancelledSaveFormKeepsTheCurvesUnsavedAndWhatWasTyped
     EXPECT_EQ(kept.GetCount(), kept.GetParam(slot::PointCount));
 
     // The second form is answered with nothing; it proposes what was typed and keeps the curve.
-    ASSERT_TRUE(doc.StartMeasurement());
+    ASSERT_TRUE(doc.Measurement().StartMeasurement());
     op.answers.push_back(true);
     FeedWholePulseMeasurement(50);
     ASSERT_EQ(op.proposals.size(), 2u);
@@ -281,7 +281,7 @@ TEST_F(DocMeasurementTest, CancelledSaveFormKeepsTheCurvesUnsavedAndWhatWasTyped
 
     // "Dołącz" still saves both; undo takes the last kept measurement back out.
     const std::string later = (dir / "pozniej.volt").string();
-    EXPECT_EQ(doc.AppendToVolt(later, CurveStore::AllCurves), append_code::Ok);
+    EXPECT_EQ(doc.Files().AppendToVolt(later, CurveStore::AllCurves), append_code::Ok);
     CurveStore reread;
     ASSERT_EQ(LoadCurveFile(later, 0, false, reread).status, LoadResult::Status::Done);
     ASSERT_EQ(reread.Count(), 2);
@@ -289,7 +289,7 @@ TEST_F(DocMeasurementTest, CancelledSaveFormKeepsTheCurvesUnsavedAndWhatWasTyped
     EXPECT_EQ(doc.Store().At(0)->GetFileName(), later);
     // So does "Zapisz jako" of the active one.
     const std::string single = (dir / "jedna.volt").string();
-    doc.SaveAs(single, SaveFormat::Volt);
+    doc.Files().SaveAs(single, SaveFormat::Volt);
     CurveStore one;
     ASSERT_EQ(LoadCurveFile(single, 0, false, one).status, LoadResult::Status::Done);
     EXPECT_EQ(one.Count(), 1);
@@ -300,15 +300,15 @@ TEST_F(DocMeasurementTest, CancelledSaveFormKeepsTheCurvesUnsavedAndWhatWasTyped
 TEST_F(DocMeasurementTest, CyclicSweepStoppedInItsForwardHalfKeepsOnlyTheForwardCurve) {
     Pulse()[slot::SweepMode] = sweep::Cyclic;
     Pulse()[slot::StepOrRate] = 10;  // 20 points each way
-    ASSERT_TRUE(doc.StartMeasurement());
-    ASSERT_EQ(doc.Measurement().run.CurveCount(), 2);
+    ASSERT_TRUE(doc.Measurement().StartMeasurement());
+    ASSERT_EQ(doc.Measurement().Measurement().run.CurveCount(), 2);
     const int samples = Pulse()[slot::PulseTime];
     transport.Deliver(protocol::EncodeZeroLevel(0));
     for (int p = 0; p < 5; ++p) {
         transport.Deliver(EncodePulseSamples(false, p, 0, std::vector<int16_t>(samples, 100)));
-        doc.MeasurementRepainted();
+        doc.Measurement().MeasurementRepainted();
     }
-    doc.StopMeasurement();
+    doc.Measurement().StopMeasurement();
     struct Case {
         const char* name;
         std::optional<Operator::MeasurementSave> form;
@@ -320,14 +320,14 @@ TEST_F(DocMeasurementTest, CyclicSweepStoppedInItsForwardHalfKeepsOnlyTheForward
         SCOPED_TRACE(c.name);
         if (doc.Store().Count() > 0) {
             // The same stopped measurement once more.
-            ASSERT_TRUE(doc.StartMeasurement());
+            ASSERT_TRUE(doc.Measurement().StartMeasurement());
             transport.Deliver(protocol::EncodeZeroLevel(0));
             for (int p = 0; p < 5; ++p) {
                 transport.Deliver(
                     EncodePulseSamples(false, p, 0, std::vector<int16_t>(samples, 100)));
-                doc.MeasurementRepainted();
+                doc.Measurement().MeasurementRepainted();
             }
-            doc.StopMeasurement();
+            doc.Measurement().StopMeasurement();
         }
         const int before = doc.Store().Count();
         op.answers.push_back(true);
@@ -347,14 +347,14 @@ TEST_F(DocMeasurementTest, CyclicSweepStoppedInItsForwardHalfKeepsOnlyTheForward
 
 TEST_F(DocMeasurementTest, StoppedMeasurementIsSavedWithTheMeasuredPointsOnly) {
     Pulse()[slot::StepOrRate] = 10;  // 20 points planned
-    ASSERT_TRUE(doc.StartMeasurement());
+    ASSERT_TRUE(doc.Measurement().StartMeasurement());
     const int samples = Pulse()[slot::PulseTime];
     transport.Deliver(protocol::EncodeZeroLevel(0));
     for (int p = 0; p < 6; ++p) {
         transport.Deliver(EncodePulseSamples(false, p, 0, std::vector<int16_t>(samples, 100)));
-        doc.MeasurementRepainted();
+        doc.Measurement().MeasurementRepainted();
     }
-    doc.StopMeasurement();
+    doc.Measurement().StopMeasurement();
     const std::string path = (dir / "przerwany").string();
     op.answers.push_back(true);
     op.saves.push_back(Operator::MeasurementSave{path, "stop", ""});
@@ -373,15 +373,15 @@ TEST_F(DocMeasurementTest, StoppedMeasurementIsSavedWithTheMeasuredPointsOnly) {
 }
 
 TEST_F(DocMeasurementTest, LostConnectionLeavesStopWorkingAndTheNextStartReconnects) {
-    ASSERT_TRUE(doc.StartMeasurement());
+    ASSERT_TRUE(doc.Measurement().StartMeasurement());
     transport.listener->OnDisconnected();
-    EXPECT_TRUE(doc.IsMeasuring());
+    EXPECT_TRUE(doc.Measurement().IsMeasuring());
     EXPECT_EQ(view.status.back(), "Analizator odłączony");
-    doc.StopMeasurement();
-    EXPECT_FALSE(doc.IsMeasuring());
+    doc.Measurement().StopMeasurement();
+    EXPECT_FALSE(doc.Measurement().IsMeasuring());
     EXPECT_EQ(transport.Commands().size(), 1u);  // nothing sent into a closed connection
     EXPECT_TRUE(op.messages.empty());
-    ASSERT_TRUE(doc.StartMeasurement());
+    ASSERT_TRUE(doc.Measurement().StartMeasurement());
     EXPECT_EQ(transport.connects, 2);
     EXPECT_EQ(doc.Store().PendingCount(), 1);  // the stopped curves were dropped
 }
@@ -391,11 +391,11 @@ TEST_F(DocMeasurementTest, MultiElectrodeCyclicCurvesAreNamedByChannel) {
     Pulse()[slot::ChannelMask] = 0b10000001;  // channels 1 and 8
     Pulse()[slot::SweepMode] = sweep::Cyclic;
     Pulse()[slot::StepOrRate] = 50;
-    doc.MeasurementParams().channelNames[0] = "Au";
-    doc.MeasurementParams().channelNames[7] = "Pt";
+    doc.Measurement().MeasurementParams().channelNames[0] = "Au";
+    doc.Measurement().MeasurementParams().channelNames[7] = "Pt";
     Pulse()[slot::CurrentRange] = 3;
-    ASSERT_TRUE(doc.StartMeasurement());
-    ASSERT_EQ(doc.Measurement().run.CurveCount(), 4);
+    ASSERT_TRUE(doc.Measurement().StartMeasurement());
+    ASSERT_EQ(doc.Measurement().Measurement().run.CurveCount(), 4);
     EXPECT_EQ(doc.Store().UnitCode(), 10);  // "5 nA" of the microelectrode list
     op.answers.push_back(true);
     // A folder that does not exist cannot be written: the form opens again, and cancelling
@@ -411,7 +411,7 @@ TEST_F(DocMeasurementTest, MultiElectrodeCyclicCurvesAreNamedByChannel) {
         EXPECT_EQ(doc.Store().At(i)->GetFileName(), "(nie zapisano w pliku)") << i;
     }
 
-    ASSERT_TRUE(doc.StartMeasurement());
+    ASSERT_TRUE(doc.Measurement().StartMeasurement());
     op.answers.push_back(true);
     op.saves.push_back(unwritable);
     op.saves.push_back(Operator::MeasurementSave{(dir / "multi.VOLT").string(), "", "c"});
@@ -426,7 +426,7 @@ TEST_F(DocMeasurementTest, MultiElectrodeCyclicCurvesAreNamedByChannel) {
 
 TEST_F(DocMeasurementTest, EveryPointIsDrawnBeforeTheSaveQuestion) {
     Pulse()[slot::StepOrRate] = 10;  // 20 points
-    ASSERT_TRUE(doc.StartMeasurement());
+    ASSERT_TRUE(doc.Measurement().StartMeasurement());
     std::vector<std::pair<int, int>> drawnAtQuestion;
     op.onQuestion = [&] { drawnAtQuestion = view.drawn; };
     const int samples = Pulse()[slot::PulseTime];
@@ -444,36 +444,36 @@ TEST_F(DocMeasurementTest, EveryPointIsDrawnBeforeTheSaveQuestion) {
 TEST_F(DocMeasurementTest, SilentAnalyzerEndsTheRunKeepingWhatWasMeasured) {
     Pulse()[slot::StepOrRate] = 10;  // 20 points of 2 (tp + tw) = 80 ms
     Pulse()[slot::StirTime] = 5;
-    ASSERT_TRUE(doc.StartMeasurement());
+    ASSERT_TRUE(doc.Measurement().StartMeasurement());
     EXPECT_TRUE(view.locked);
     const int samples = Pulse()[slot::PulseTime];
     transport.Deliver(protocol::EncodeZeroLevel(0));
     for (int p = 0; p < 6; ++p) {
         transport.Deliver(EncodePulseSamples(false, p, 0, std::vector<int16_t>(samples, 100)));
-        doc.MeasurementRepainted();
+        doc.Measurement().MeasurementRepainted();
     }
     // Stirring (5 s), one point and a margin of seconds can be explained; each frame starts the
     // count again.
     for (int i = 0; i < 2; ++i) {
-        doc.MeasurementTick(14000);
-        ASSERT_TRUE(doc.IsMeasuring());
+        doc.Measurement().MeasurementTick(14000);
+        ASSERT_TRUE(doc.Measurement().IsMeasuring());
         transport.Deliver(EncodePulseSamples(false, 6 + i, 0, std::vector<int16_t>(samples, 100)));
     }
-    doc.MeasurementTick(14000);
-    ASSERT_TRUE(doc.IsMeasuring());
+    doc.Measurement().MeasurementTick(14000);
+    ASSERT_TRUE(doc.Measurement().IsMeasuring());
     EXPECT_TRUE(op.messages.empty());
 
     const std::string path = (dir / "cisza").string();
     op.answers.push_back(true);
     op.saves.push_back(Operator::MeasurementSave{path, "cisza", ""});
-    doc.MeasurementTick(3000);
-    EXPECT_FALSE(doc.IsMeasuring());
+    doc.Measurement().MeasurementTick(3000);
+    EXPECT_FALSE(doc.Measurement().IsMeasuring());
     EXPECT_EQ(op.messages, std::vector<std::string>{"Analizator odłączony"});
     EXPECT_EQ(op.questions, std::vector<std::string>{"Czy zapisać wynik pomiaru?"});
     EXPECT_FALSE(view.locked);
     EXPECT_EQ(view.modes.back(), false);
     EXPECT_EQ(view.status.back(), "Analizator odłączony");
-    EXPECT_FALSE(doc.Measurement().link->IsConnected());
+    EXPECT_FALSE(doc.Measurement().Measurement().link->IsConnected());
     ASSERT_EQ(doc.Store().Count(), 1);
     const int measured = doc.Store().At(0)->GetCount();
     EXPECT_EQ(measured, 7);  // the eighth point is completed only by a later frame
@@ -483,9 +483,9 @@ TEST_F(DocMeasurementTest, SilentAnalyzerEndsTheRunKeepingWhatWasMeasured) {
     EXPECT_EQ(reread.At(0)->GetCount(), measured);
 
     // Ticks of an idle document do nothing; the next Start connects afresh.
-    doc.MeasurementTick(100000);
+    doc.Measurement().MeasurementTick(100000);
     EXPECT_EQ(op.messages.size(), 1u);
-    ASSERT_TRUE(doc.StartMeasurement());
+    ASSERT_TRUE(doc.Measurement().StartMeasurement());
     EXPECT_EQ(transport.connects, 2);
 }
 

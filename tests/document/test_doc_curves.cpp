@@ -22,7 +22,7 @@ class CountingView : public View {
 class DocCurves : public ::testing::Test {
   protected:
     void SetUp() override {
-        doc.SetView(&view);
+        doc.AddView(&view);
         for (const char* n : {"a", "b", "c"}) doc.Store().At(doc.Store().AddNew(2))->SetName(n);
     }
     std::vector<std::string> Names() {
@@ -141,4 +141,38 @@ TEST_F(DocCurves, SelectionAndActivateAllRefreshTheView) {
 }
 
 }  // namespace
+// A results window or a report preview follows the curves next to the main form; one that
+// closes hears nothing more, even when it leaves in the middle of a notification.
+TEST_F(DocCurves, EveryViewFollowsUntilItIsRemoved) {
+    CountingView second;
+    doc.AddView(&second);
+    doc.AddView(&second);
+    doc.SetAxisMode(x_axis::Time);
+    EXPECT_EQ(view.refreshes, 1);
+    EXPECT_EQ(second.refreshes, 1);
+    EXPECT_EQ(second.lastCaption, "Czas / ms");
+
+    doc.RemoveView(&second);
+    doc.Select(1);
+    EXPECT_EQ(view.refreshes, 2);
+    EXPECT_EQ(second.refreshes, 1);
+
+    struct Leaving : View {
+        CQuorvelDoc* doc = nullptr;
+        View* next = nullptr;
+        void Refresh() override {
+            doc->RemoveView(this);
+            doc->RemoveView(next);
+        }
+    } leaving;
+    CountingView third;
+    leaving.doc = &doc;
+    leaving.next = &third;
+    doc.AddView(&leaving);
+    doc.AddView(&third);
+    doc.Select(0);
+    EXPECT_EQ(view.refreshes, 3);
+    EXPECT_EQ(third.refreshes, 0);
+}
+
 }  // namespace quorvel

@@ -24,7 +24,7 @@ class DocFiles : public ::testing::Test {
     }
     std::string Path(const std::string& leaf) const { return (dir / leaf).string(); }
     std::vector<std::string> NamesIn(const std::string& path) {
-        const auto rows = doc.CurvePreview(path);
+        const auto rows = doc.Files().CurvePreview(path);
         if (!rows) return {};
         return {rows->begin() + 1, rows->end()};
     }
@@ -61,10 +61,10 @@ TEST_F(DocFiles, LoadReportsEachFailureWithItsMessages) {
         SCOPED_TRACE(c.file);
         op.messages.clear();
         doc.Store().RemoveAll();
-        EXPECT_EQ(doc.LoadAllFromFile(Path(c.file)), c.ok);
+        EXPECT_EQ(doc.Files().LoadAllFromFile(Path(c.file)), c.ok);
         EXPECT_EQ(op.messages, c.messages);
         EXPECT_EQ(doc.Store().Count(), c.curves);
-        EXPECT_EQ(doc.Files().workingFolder, dir.Path().string());
+        EXPECT_EQ(doc.Files().State().workingFolder, dir.Path().string());
     }
 }
 
@@ -72,7 +72,7 @@ TEST_F(DocFiles, LoadingCanBeUndone) {
     Add("old");
     doc.Select(0);
     test::WriteFile(dir / "two.volt", test::VoltFile({test::VoltRecord({}), test::VoltRecord({})}));
-    ASSERT_TRUE(doc.LoadCurveFile(Path("two.volt"), 0, false));
+    ASSERT_TRUE(doc.Files().LoadCurveFile(Path("two.volt"), 0, false));
     EXPECT_EQ(doc.Store().Count(), 3);
     EXPECT_EQ(doc.Store().CurrentIndex(), 2);
     doc.Undo();
@@ -82,17 +82,17 @@ TEST_F(DocFiles, LoadingCanBeUndone) {
 }
 
 TEST_F(DocFiles, AppendChecksWhatIsActiveAndTheIndexItIsGiven) {
-    EXPECT_FALSE(doc.CanSaveAs());
+    EXPECT_FALSE(doc.Files().CanSaveAs());
     doc.ActivateAll();
-    EXPECT_FALSE(doc.CanAppend());
+    EXPECT_FALSE(doc.Files().CanAppend());
     Add("a");
     doc.Select(CurveStore::NoCurve);
-    EXPECT_FALSE(doc.CanAppend());
-    EXPECT_FALSE(doc.CanSaveAs());
+    EXPECT_FALSE(doc.Files().CanAppend());
+    EXPECT_FALSE(doc.Files().CanSaveAs());
     EXPECT_EQ(op.messages, (Messages{"Brak krzywej / krzywych", "Brak krzywej / krzywych",
                                      "Brak krzywych do dołączenia", "Brak krzywej aktywnej"}));
     op.messages.clear();
-    EXPECT_EQ(doc.AppendToVolt(Path("x.volt"), 1), 0);
+    EXPECT_EQ(doc.Files().AppendToVolt(Path("x.volt"), 1), 0);
     EXPECT_EQ(op.messages, Messages{"Niepoprawna liczba krzywych do zapisu."});
     EXPECT_FALSE(std::filesystem::exists(dir / "x.volt"));
 }
@@ -102,13 +102,13 @@ TEST_F(DocFiles, AppendCommandAddsTheExtensionAndRecordsNameAndFile) {
     Add("ABC");
     doc.Select(0);
     op.files = {Path("seria"), Path("seria.volt")};
-    doc.AppendCommand();  // the first curve of the store, appended as it is
+    doc.Files().AppendCommand();  // the first curve of the store, appended as it is
     doc.ActivateAll();
-    doc.AppendCommand();
+    doc.Files().AppendCommand();
     EXPECT_EQ(op.messages, Messages{});
     EXPECT_EQ(NamesIn(Path("seria.volt")), (std::vector<std::string>{"abc", "abc00", "ABC01"}));
-    EXPECT_EQ(doc.Files().appendName, "ABC01");
-    EXPECT_EQ(doc.Files().lastCurveFile, Path("seria.volt"));
+    EXPECT_EQ(doc.Files().State().appendName, "ABC01");
+    EXPECT_EQ(doc.Files().State().lastCurveFile, Path("seria.volt"));
     EXPECT_EQ(doc.Store().At(1)->GetName(), "ABC01");
     EXPECT_EQ(op.fileFilters[0], "Pliki Quorvel (*.volt)|*.volt||");
 }
@@ -117,7 +117,7 @@ TEST_F(DocFiles, AppendFailureShowsTheWriteError) {
     Add("a");
     doc.Select(0);
     std::filesystem::create_directory(dir / "f.volt");
-    EXPECT_EQ(doc.AppendToVolt(Path("f.volt"), 0), -1);
+    EXPECT_EQ(doc.Files().AppendToVolt(Path("f.volt"), 0), -1);
     EXPECT_EQ(op.messages, Messages{"Błąd podczas zapisu krzywej do pliku"});
 }
 
@@ -136,7 +136,7 @@ TEST_F(DocFiles, SaveAsPicksTheFormatAndTheEnding) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chosen);
-        doc.SaveAs(Path(c.chosen), c.format);
+        doc.Files().SaveAs(Path(c.chosen), c.format);
         EXPECT_TRUE(std::filesystem::exists(dir / c.written));
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "wyniki.csv.csv"));
@@ -150,17 +150,17 @@ TEST_F(DocFiles, SaveAsVoltReplacesTheFileAndAFailedSaveKeepsIt) {
     Add("k1");
     Add("K1");
     doc.ActivateAll();
-    doc.SaveAs(Path("s.volt"), SaveFormat::Volt);
+    doc.Files().SaveAs(Path("s.volt"), SaveFormat::Volt);
     EXPECT_EQ(NamesIn(Path("s.volt")), (std::vector<std::string>{"k1", "K100"}));
 
     const auto before = test::ReadFile(dir / "s.volt");
     std::filesystem::create_directory(Path("s.volt.tmp"));  // the new file cannot be written
-    doc.SaveAs(Path("s.volt"), SaveFormat::Volt);
+    doc.Files().SaveAs(Path("s.volt"), SaveFormat::Volt);
     EXPECT_EQ(op.messages, Messages{"Błąd podczas zapisu krzywej do pliku"});
     EXPECT_EQ(test::ReadFile(dir / "s.volt"), before);
 
     op.messages.clear();
-    doc.SaveAs(Path("none/s.volt"), SaveFormat::Volt);
+    doc.Files().SaveAs(Path("none/s.volt"), SaveFormat::Volt);
     EXPECT_EQ(op.messages, Messages{"Błąd podczas otwierania pliku"});
 }
 
@@ -174,19 +174,19 @@ TEST_F(DocFiles, RawExportStopsAtTheFirstCurveThatCannotBeExported) {
     c.AddRaw(2.0F);
     for (int k = 0; k < 3; ++k) doc.Store().At(k)->SetFileName(Path("m.volt"));
 
-    doc.ExportRawSamplesCommand();
+    doc.Files().ExportRawSamplesCommand();
     EXPECT_EQ(op.messages, Messages{"Brak krzywej / krzywych aktywnych"});
     op.messages.clear();
     doc.ActivateAll();
-    doc.ExportRawSamplesCommand();
+    doc.Files().ExportRawSamplesCommand();
     EXPECT_EQ(op.messages, Messages{"Krzywa nie posiada danych dla 1 ms"});
     EXPECT_TRUE(std::filesystem::exists(dir / "m.volt_a.txt"));
     EXPECT_FALSE(std::filesystem::exists(dir / "m.volt_c.txt"));
 
     op.messages.clear();
     doc.Select(2);
-    doc.ExportRawSamplesCommand();
-    doc.ExportRawSamplesCommand();
+    doc.Files().ExportRawSamplesCommand();
+    doc.Files().ExportRawSamplesCommand();
     EXPECT_EQ(op.messages,
               (Messages{"Wyeksportowano pomyślnie",
                         "Plik " + Path("m.volt_c.txt") + " istnieje, nie można eksportować"}));
@@ -197,8 +197,8 @@ TEST_F(DocFiles, RawExportStopsAtTheFirstCurveThatCannotBeExported) {
 TEST_F(DocFiles, ParameterFilesCarryTheMarkerAndThePulseSlots) {
     CurveParams pulse{};
     for (int s = 0; s < kSlotCount; ++s) pulse[size_t(s)] = 100 + s;
-    ASSERT_TRUE(doc.SaveParameters(Path("Param.CFG"), pulse));
-    ASSERT_TRUE(doc.SaveParameters(Path("param"), pulse));
+    ASSERT_TRUE(doc.Files().SaveParameters(Path("Param.CFG"), pulse));
+    ASSERT_TRUE(doc.Files().SaveParameters(Path("param"), pulse));
     EXPECT_TRUE(std::filesystem::exists(dir / "Param.CFG"));
     EXPECT_TRUE(std::filesystem::exists(dir / "param.cfg"));
 
@@ -206,22 +206,22 @@ TEST_F(DocFiles, ParameterFilesCarryTheMarkerAndThePulseSlots) {
     other.I16(1999);
     for (int s = 0; s < 62; ++s) other.I32(-s);
     test::WriteFile(dir / "other.cfg", other.data);
-    ASSERT_TRUE(doc.ReadParameters(Path("other"), pulse));
-    EXPECT_EQ(doc.Files().paramFileMarker, 1999);
+    ASSERT_TRUE(doc.Files().ReadParameters(Path("other"), pulse));
+    EXPECT_EQ(doc.Files().State().paramFileMarker, 1999);
     EXPECT_EQ(pulse[61], -61);
     EXPECT_EQ(pulse[62], 162);  // slots 62 and 63 are not in the file
-    ASSERT_TRUE(doc.SaveParameters(Path("again.cfg"), pulse));
+    ASSERT_TRUE(doc.Files().SaveParameters(Path("again.cfg"), pulse));
     EXPECT_EQ(test::ReadFile(dir / "again.cfg"), other.data);
 
     test::WriteFile(dir / "short.cfg", {1, 2, 3});
-    EXPECT_FALSE(doc.ReadParameters(Path("short.cfg"), pulse));
-    EXPECT_FALSE(doc.ReadParameters(Path("missing"), pulse));
-    EXPECT_FALSE(doc.SaveParameters(Path("none/p.cfg"), pulse));
+    EXPECT_FALSE(doc.Files().ReadParameters(Path("short.cfg"), pulse));
+    EXPECT_FALSE(doc.Files().ReadParameters(Path("missing"), pulse));
+    EXPECT_FALSE(doc.Files().SaveParameters(Path("none/p.cfg"), pulse));
     EXPECT_EQ(op.messages,
               (Messages{"Plik nie zawiera danych", "Próba otwarcia pliku nie powiodła się",
                         "Błąd podczas zapisu krzywej do pliku"}));
     EXPECT_EQ(pulse[61], -61);
-    EXPECT_EQ(doc.Files().paramFileMarker, 1999);
+    EXPECT_EQ(doc.Files().State().paramFileMarker, 1999);
 }
 
 TEST_F(DocFiles, CopyingParametersFillsTheSetOfTheCurvesTechnique) {
@@ -233,18 +233,18 @@ TEST_F(DocFiles, CopyingParametersFillsTheSetOfTheCurvesTechnique) {
     Curve& stair = Add("stair");
     stair.SetParam(slot::XRangeEnd, 77);
     CurveParams pulse{}, linearSet{};
-    EXPECT_FALSE(doc.CopyCurveParameters(pulse, linearSet));
+    EXPECT_FALSE(doc.Files().CopyCurveParameters(pulse, linearSet));
     doc.ActivateAll();
-    EXPECT_FALSE(doc.CopyCurveParameters(pulse, linearSet));
+    EXPECT_FALSE(doc.Files().CopyCurveParameters(pulse, linearSet));
     EXPECT_EQ(op.messages, (Messages{"Brak krzywej aktywnej", "Brak krzywej aktywnej"}));
 
     doc.Select(0);
-    ASSERT_TRUE(doc.CopyCurveParameters(pulse, linearSet));
+    ASSERT_TRUE(doc.Files().CopyCurveParameters(pulse, linearSet));
     EXPECT_EQ(linearSet[slot::Averaging], 0);
     EXPECT_EQ(linearSet[slot::Day], 18);
     EXPECT_EQ(pulse, CurveParams{});
     doc.Select(1);
-    ASSERT_TRUE(doc.CopyCurveParameters(pulse, linearSet));
+    ASSERT_TRUE(doc.Files().CopyCurveParameters(pulse, linearSet));
     EXPECT_EQ(pulse, stair.Params());
     EXPECT_EQ(linearSet[slot::Technique], technique::LinearSweep);
 }

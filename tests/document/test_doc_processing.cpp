@@ -24,7 +24,7 @@ class ProcessingView : public View {
 
 class DocProcessing : public ::testing::Test {
   protected:
-    void SetUp() override { doc.SetView(&view); }
+    void SetUp() override { doc.AddView(&view); }
 
     // A curve with currents f(i) for i < n, PointCount n.
     Curve& AddCurve(int n, const std::function<double(int)>& f) {
@@ -50,36 +50,41 @@ TEST_F(DocProcessing, CommandsRefuseWithTheirMessages) {
         std::string message;
     };
     const Case cases[] = {
-        {"smooth, none current", 2, CurveStore::NoCurve, [](CQuorvelDoc& d) { d.Smooth(); },
-         "Brak krzywej / krzywych aktywnych"},
+        {"smooth, none current", 2, CurveStore::NoCurve,
+         [](CQuorvelDoc& d) { d.Processing().Smooth(); }, "Brak krzywej / krzywych aktywnych"},
         {"settings, none current", 2, CurveStore::NoCurve,
-         [](CQuorvelDoc& d) { d.CanOpenInterpretationSettings(); },
+         [](CQuorvelDoc& d) { d.Processing().CanOpenInterpretationSettings(); },
          "Brak krzywej / krzywych aktywnych"},
         {"spikes, none current", 1, CurveStore::NoCurve,
-         [](CQuorvelDoc& d) { d.CanOpenSpikeRemoval(); }, "Brak krzywej / krzywych aktywnych"},
-        {"average, empty", 0, CurveStore::NoCurve, [](CQuorvelDoc& d) { d.Average(); },
+         [](CQuorvelDoc& d) { d.Processing().CanOpenSpikeRemoval(); },
+         "Brak krzywej / krzywych aktywnych"},
+        {"average, empty", 0, CurveStore::NoCurve, [](CQuorvelDoc& d) { d.Processing().Average(); },
          "Brak krzywej / krzywych"},
         {"generate, all curves", 2, CurveStore::AllCurves,
-         [](CQuorvelDoc& d) { d.CanGenerateBackground(); }, "Brak krzywej aktywnej"},
+         [](CQuorvelDoc& d) { d.Processing().CanGenerateBackground(); }, "Brak krzywej aktywnej"},
         {"remember, empty", 0, CurveStore::NoCurve,
-         [](CQuorvelDoc& d) { d.RememberActiveAsBackground(); }, "Brak krzywych"},
+         [](CQuorvelDoc& d) { d.Processing().RememberActiveAsBackground(); }, "Brak krzywych"},
         {"remember, all curves", 2, CurveStore::AllCurves,
-         [](CQuorvelDoc& d) { d.RememberActiveAsBackground(); }, "Brak krzywej aktywnej"},
+         [](CQuorvelDoc& d) { d.Processing().RememberActiveAsBackground(); },
+         "Brak krzywej aktywnej"},
         {"subtract active, empty", 0, CurveStore::NoCurve,
-         [](CQuorvelDoc& d) { d.SubtractBackgroundFromActive(); }, "Brak krzywej / krzywych"},
+         [](CQuorvelDoc& d) { d.Processing().SubtractBackgroundFromActive(); },
+         "Brak krzywej / krzywych"},
         {"subtract active, none current", 2, CurveStore::NoCurve,
-         [](CQuorvelDoc& d) { d.SubtractBackgroundFromActive(); },
+         [](CQuorvelDoc& d) { d.Processing().SubtractBackgroundFromActive(); },
          "Brak krzywej / krzywych aktywnych"},
         {"subtract active, no background", 2, 0,
-         [](CQuorvelDoc& d) { d.SubtractBackgroundFromActive(); }, "Brak tła"},
+         [](CQuorvelDoc& d) { d.Processing().SubtractBackgroundFromActive(); }, "Brak tła"},
         {"subtract inactive, empty", 0, CurveStore::NoCurve,
-         [](CQuorvelDoc& d) { d.SubtractBackgroundFromInactive(); }, "Brak krzywej / krzywych"},
+         [](CQuorvelDoc& d) { d.Processing().SubtractBackgroundFromInactive(); },
+         "Brak krzywej / krzywych"},
         {"subtract inactive, all curves", 2, CurveStore::AllCurves,
-         [](CQuorvelDoc& d) { d.SubtractBackgroundFromInactive(); }, "Aktywne wszystkie krzywe"},
+         [](CQuorvelDoc& d) { d.Processing().SubtractBackgroundFromInactive(); },
+         "Aktywne wszystkie krzywe"},
         {"subtract inactive, no background", 2, CurveStore::NoCurve,
-         [](CQuorvelDoc& d) { d.SubtractBackgroundFromInactive(); }, "Brak tła"},
-        {"peaks, all curves", 2, CurveStore::AllCurves, [](CQuorvelDoc& d) { d.SearchPeaks(); },
-         "Brak krzywej / krzywych aktywnych"},
+         [](CQuorvelDoc& d) { d.Processing().SubtractBackgroundFromInactive(); }, "Brak tła"},
+        {"peaks, all curves", 2, CurveStore::AllCurves,
+         [](CQuorvelDoc& d) { d.Processing().SearchPeaks(); }, "Brak krzywej / krzywych aktywnych"},
     };
     for (const Case& c : cases) {
         test::ScriptedOperator caseOp;
@@ -134,15 +139,17 @@ TEST_F(DocProcessing, SettingsDialogValidation) {
     for (const Case& c : cases) {
         InterpretationSettings s;
         s.sgWindow = 9;  // a stored value that a refused dialog must not replace
-        ASSERT_TRUE(doc.ApplyInterpretationSettings(s, false));
+        ASSERT_TRUE(doc.Processing().ApplyInterpretationSettings(s, false));
         InterpretationSettings edited;
         c.edit(edited);
         op.messages.clear();
-        EXPECT_EQ(doc.ApplyInterpretationSettings(edited, false), c.accepted) << c.name;
+        EXPECT_EQ(doc.Processing().ApplyInterpretationSettings(edited, false), c.accepted)
+            << c.name;
         EXPECT_EQ(op.messages, c.accepted ? std::vector<std::string>{}
                                           : std::vector<std::string>{"Niepoprawne parametry"})
             << c.name;
-        EXPECT_EQ(doc.Processing().settings.sgWindow, c.accepted ? edited.sgWindow : 9) << c.name;
+        EXPECT_EQ(doc.Processing().State().settings.sgWindow, c.accepted ? edited.sgWindow : 9)
+            << c.name;
     }
 }
 
@@ -153,7 +160,7 @@ TEST_F(DocProcessing, SmoothingAllCurvesWithUndoAndTheRecordRule) {
     InterpretationSettings s;
     s.smoothingMethod = smoothing_method::Median;
     s.medianKind = median_kind::M33;
-    ASSERT_TRUE(doc.ApplyInterpretationSettings(s, true));
+    ASSERT_TRUE(doc.Processing().ApplyInterpretationSettings(s, true));
     for (int k = 0; k < 2; ++k) {
         std::vector<double> expected(50);
         for (int i = 0; i < 50; ++i) expected[i] = (k + 1) * Bumpy(i);
@@ -173,12 +180,12 @@ TEST_F(DocProcessing, SmoothingAllCurvesWithUndoAndTheRecordRule) {
     records.SetParam(slot::CgmdeImpulseCount, 10);
     doc.Store().SelectCurve(0);
     op.messages.clear();
-    doc.Smooth();
+    doc.Processing().Smooth();
     EXPECT_EQ(op.messages, std::vector<std::string>{"Numer xx"});
     EXPECT_EQ(op.captions, std::vector<std::string>{"Błąd"});
     EXPECT_EQ(doc.Store().At(0)->GetCurrent(1), Bumpy(1));
     doc.Store().SelectCurve(CurveStore::AllCurves);
-    doc.Smooth();
+    doc.Processing().Smooth();
     std::vector<double> expected(50);
     for (int i = 0; i < 50; ++i) expected[i] = Bumpy(i);
     SmoothMedianValues(expected, median_kind::M33, 7);
@@ -192,11 +199,11 @@ TEST_F(DocProcessing, SpikeRemovalMessageOnlyForASingleCurve) {
     doc.Store().SelectCurve(1);
     InterpretationSettings s;
     s.spikeWindow = 4;
-    EXPECT_FALSE(doc.ApplySpikeRemoval(s));
+    EXPECT_FALSE(doc.Processing().ApplySpikeRemoval(s));
     EXPECT_EQ(op.messages.back(), "Niepoprawne parametry");
     s.spikeWindow = 15;
     op.messages.clear();
-    ASSERT_TRUE(doc.ApplySpikeRemoval(s));
+    ASSERT_TRUE(doc.Processing().ApplySpikeRemoval(s));
     ASSERT_EQ(op.messages.size(), 1u);
     EXPECT_EQ(op.messages[0].rfind("Szpilki: ", 0), 0u);
     EXPECT_NE(op.messages[0].find(" 40 "), std::string::npos) << op.messages[0];
@@ -205,7 +212,7 @@ TEST_F(DocProcessing, SpikeRemovalMessageOnlyForASingleCurve) {
 
     doc.Store().SelectCurve(CurveStore::AllCurves);
     op.messages.clear();
-    ASSERT_TRUE(doc.ApplySpikeRemoval(s));
+    ASSERT_TRUE(doc.Processing().ApplySpikeRemoval(s));
     EXPECT_TRUE(op.messages.empty());
     EXPECT_EQ(doc.Store().CurrentIndex(), CurveStore::AllCurves);
     EXPECT_LT(std::fabs(doc.Store().At(0)->GetCurrent(40) - 0.8), 0.1);
@@ -217,15 +224,15 @@ TEST_F(DocProcessing, BackgroundLifecycle) {
     AddCurve(60, peak);
     AddCurve(60, peak);
     doc.Store().SelectCurve(0);
-    ASSERT_TRUE(doc.CanGenerateBackground());
-    ASSERT_TRUE(doc.GenerateBackgroundAt(50, 0, 15, 59));  // any order
-    EXPECT_TRUE(doc.Processing().background.backgroundShown);
-    doc.SubtractBackgroundFromActive();  // a generated model is not subtractable yet
+    ASSERT_TRUE(doc.Processing().CanGenerateBackground());
+    ASSERT_TRUE(doc.Processing().GenerateBackgroundAt(50, 0, 15, 59));  // any order
+    EXPECT_TRUE(doc.Processing().State().background.backgroundShown);
+    doc.Processing().SubtractBackgroundFromActive();  // a generated model is not subtractable yet
     EXPECT_EQ(op.messages.back(), "Brak tła");
 
-    doc.SubtractGeneratedBackground();
-    EXPECT_FALSE(doc.Processing().background.backgroundShown);
-    EXPECT_EQ(doc.Processing().background.backgroundState, background_state::Model);
+    doc.Processing().SubtractGeneratedBackground();
+    EXPECT_FALSE(doc.Processing().State().background.backgroundShown);
+    EXPECT_EQ(doc.Processing().State().background.backgroundState, background_state::Model);
     const Curve& first = *doc.Store().At(0);
     EXPECT_NEAR(first.GetCurrent(10), 0.0, 1e-9);
     EXPECT_NEAR(first.GetCurrent(30), 3.0, 1e-9);
@@ -235,27 +242,27 @@ TEST_F(DocProcessing, BackgroundLifecycle) {
 
     // The model subtracted from the inactive curves leaves the current one alone.
     doc.Store().SelectCurve(1);
-    doc.SubtractBackgroundFromInactive();
+    doc.Processing().SubtractBackgroundFromInactive();
     EXPECT_NEAR(doc.Store().At(0)->GetCurrent(10), 0.0, 1e-9);
     EXPECT_NEAR(doc.Store().At(2)->GetCurrent(10), 0.0, 1e-9);
     EXPECT_EQ(doc.Store().At(1)->GetCurrent(10), peak(10));
 
     // A remembered curve subtracted from itself gives zeros.
-    doc.RememberActiveAsBackground();
-    EXPECT_EQ(doc.Processing().background.backgroundState, background_state::Stored);
-    doc.SubtractBackgroundFromActive();
+    doc.Processing().RememberActiveAsBackground();
+    EXPECT_EQ(doc.Processing().State().background.backgroundState, background_state::Stored);
+    doc.Processing().SubtractBackgroundFromActive();
     for (int i = 0; i < 60; ++i) ASSERT_EQ(doc.Store().At(1)->GetCurrent(i), 0.0);
 
     // A refused generation shows "Niepoprawne dane" and the sixth click changes nothing.
     op.messages.clear();
     InterpretationSettings cubic;
     cubic.backgroundType = background_type::Cubic;
-    ASSERT_TRUE(doc.ApplyInterpretationSettings(cubic, false));
+    ASSERT_TRUE(doc.Processing().ApplyInterpretationSettings(cubic, false));
     doc.Store().SelectCurve(2);
     const double before = doc.Store().At(2)->GetCurrent(30);
-    EXPECT_FALSE(doc.GenerateBackgroundAt(3, 3, 9, 10));
+    EXPECT_FALSE(doc.Processing().GenerateBackgroundAt(3, 3, 9, 10));
     EXPECT_EQ(op.messages, std::vector<std::string>{"Niepoprawne dane"});
-    doc.SubtractGeneratedBackground();
+    doc.Processing().SubtractGeneratedBackground();
     EXPECT_EQ(doc.Store().At(2)->GetCurrent(30), before);
 }
 
@@ -265,8 +272,8 @@ TEST_F(DocProcessing, StoredBackgroundOnlyFromCurvesOfItsLength) {
     AddCurve(10, [](int) { return 20.0; });       // same length
     AddCurve(14, [](int) { return 7.0; });        // longer
     doc.Store().SelectCurve(0);
-    doc.RememberActiveAsBackground();
-    doc.SubtractBackgroundFromInactive();
+    doc.Processing().RememberActiveAsBackground();
+    doc.Processing().SubtractBackgroundFromInactive();
     for (int i = 0; i < 10; ++i) ASSERT_EQ(doc.Store().At(2)->GetCurrent(i), 19.0 - i) << i;
     // No step: the other lengths are left whole.
     for (int i = 0; i < 6; ++i) EXPECT_EQ(doc.Store().At(1)->GetCurrent(i), 5.0) << i;
@@ -278,7 +285,7 @@ TEST_F(DocProcessing, StoredBackgroundOnlyFromCurvesOfItsLength) {
     // All curves active: the background's own curve fits, the others are skipped again.
     op.messages.clear();
     doc.Store().SelectCurve(CurveStore::AllCurves);
-    doc.SubtractBackgroundFromActive();
+    doc.Processing().SubtractBackgroundFromActive();
     EXPECT_EQ(doc.Store().At(0)->GetCurrent(9), 0.0);
     EXPECT_EQ(doc.Store().At(1)->GetCurrent(0), 5.0);
     ASSERT_EQ(op.messages.size(), 1u);
@@ -287,7 +294,7 @@ TEST_F(DocProcessing, StoredBackgroundOnlyFromCurvesOfItsLength) {
     // Nothing fits: nothing changes and no undo step replaces the previous one.
     op.messages.clear();
     doc.Store().SelectCurve(3);
-    doc.SubtractBackgroundFromActive();
+    doc.Processing().SubtractBackgroundFromActive();
     EXPECT_EQ(doc.Store().At(3)->GetCurrent(13), 7.0);
     ASSERT_EQ(op.messages.size(), 1u);
     doc.Undo();
@@ -298,13 +305,13 @@ TEST_F(DocProcessing, AveragingAndItsUndo) {
     AddCurve(20, [](int) { return 1.0; });
     AddCurve(20, [](int) { return 2.0; });
     AddCurve(21, [](int) { return 6.0; });
-    doc.Average();  // different point counts: nothing, silently
+    doc.Processing().Average();  // different point counts: nothing, silently
     EXPECT_EQ(doc.Store().Count(), 3);
     EXPECT_TRUE(op.messages.empty());
     EXPECT_FALSE(doc.Store().UndoArmed());
     doc.Store().Remove(2);
     AddCurve(20, [](int) { return 6.0; });
-    doc.Average();
+    doc.Processing().Average();
     ASSERT_EQ(doc.Store().Count(), 1);
     EXPECT_EQ(doc.Store().At(0)->GetCurrent(3), 3.0);
     EXPECT_EQ(doc.Store().CurrentIndex(), 0);
@@ -315,21 +322,22 @@ TEST_F(DocProcessing, AveragingAndItsUndo) {
 TEST_F(DocProcessing, PeakSearchAndHeights) {
     AddCurve(300, [](int i) { return 2.0 * std::exp(-std::pow((i - 100) / 30.0, 2)); });
     doc.Store().SelectCurve(0);
-    doc.SearchPeaks();
-    EXPECT_TRUE(doc.Processing().peakMarks);
+    doc.Processing().SearchPeaks();
+    EXPECT_TRUE(doc.Processing().State().peakMarks);
     EXPECT_EQ(view.peakMarkRequests, 1);
-    ASSERT_EQ(doc.Processing().peaks.size(), 1u);
-    EXPECT_EQ(doc.Processing().peaks[0].index, 100);
+    ASSERT_EQ(doc.Processing().State().peaks.size(), 1u);
+    EXPECT_EQ(doc.Processing().State().peaks[0].index, 100);
     EXPECT_FALSE(doc.Store().UndoArmed());
-    doc.ClearPeakMarks();
-    EXPECT_FALSE(doc.Processing().peakMarks);
+    doc.Processing().ClearPeakMarks();
+    EXPECT_FALSE(doc.Processing().State().peakMarks);
 
     // Shape 0 measures the peak, the wave shapes the signed rise over the stretch.
     const Curve& curve = *doc.Store().At(0);
-    doc.SetCalibrationSettings("", doc.GetCalibration().method, 0);
-    EXPECT_NEAR(doc.CurveHeight(curve, 150, 100), 2.0 - curve.GetCurrent(150), 1e-12);
-    doc.SetCalibrationSettings("", doc.GetCalibration().method, 1);
-    EXPECT_NEAR(doc.CurveHeight(curve, 100, 150), -(2.0 - curve.GetCurrent(149)), 1e-12);
+    doc.Calibration().SetCalibrationSettings("", doc.Calibration().State().method, 0);
+    EXPECT_NEAR(doc.Processing().CurveHeight(curve, 150, 100), 2.0 - curve.GetCurrent(150), 1e-12);
+    doc.Calibration().SetCalibrationSettings("", doc.Calibration().State().method, 1);
+    EXPECT_NEAR(doc.Processing().CurveHeight(curve, 100, 150), -(2.0 - curve.GetCurrent(149)),
+                1e-12);
 }
 
 }  // namespace

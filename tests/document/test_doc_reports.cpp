@@ -61,20 +61,20 @@ TEST_F(DocReportsTest, SettingsStayInMemoryAndKeepAValidKind) {
 TEST_F(DocReportsTest, PrepareGathersTheActiveCurveAndTheCalibration) {
     AddCurves();
     doc.Select(1);
-    doc.SetMarkerRange(5, 15);
+    doc.Calibration().SetMarkerRange(5, 15);
     doc.Reports().SetSettings({"Opis", "P-1", "Nowak", "tak", report_kind::Standard});
     const fs::path calFile = fs::temp_directory_path() / "qv_doc_reports.cal";
     std::ofstream(calFile) << "x";
-    doc.GetCalibration().fileName = calFile.string();
-    doc.GetCalibration().rows[0] = {1, 2.0, 1.0, 0.0};
-    doc.GetCalibration().rows[1] = {1, 4.1, 2.0, 0.0};
+    doc.Calibration().State().fileName = calFile.string();
+    doc.Calibration().State().rows[0] = {1, 2.0, 1.0, 0.0};
+    doc.Calibration().State().rows[1] = {1, 4.1, 2.0, 0.0};
 
     auto data = doc.Reports().Prepare(report_kind::Standard, {1, 2, 2026, 3, 4, 5});
     ASSERT_TRUE(data.has_value());
     EXPECT_EQ(data->curve, doc.Store().At(1));
     EXPECT_EQ(data->settings.sample, "P-1");
     ASSERT_EQ(data->heights.size(), 1u);
-    EXPECT_DOUBLE_EQ(data->heights[0], doc.MarkerHeight(*doc.Store().At(1)));
+    EXPECT_DOUBLE_EQ(data->heights[0], doc.Calibration().MarkerHeight(*doc.Store().At(1)));
     EXPECT_NEAR(data->heights[0], 5.0, 1e-9);
     EXPECT_EQ(data->curveNames, (std::vector<std::string>{"a", "b"}));
     EXPECT_TRUE(data->calibrationFileExists);

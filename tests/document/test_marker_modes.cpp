@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,7 +38,7 @@ class MarkerView : public View {
 class MarkerModesTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        doc.SetView(&view);
+        doc.AddView(&view);
         // Two curves of 60 points, potential -600 + 10 i mV, time 5 i ms, a peak over 20..40.
         for (int c = 0; c < 2; ++c) {
             Curve& curve = *doc.Store().At(doc.Store().AddNew(61));
@@ -139,8 +140,8 @@ TEST_F(MarkerModesTest, TwoMarkersInEitherOrderGiveTheLeftOneFirst) {
     EXPECT_EQ(view.status, "Kursor 1: -150.0 mV     Kursor 2: -480.0 mV     ");
     EXPECT_EQ(modes.Marker(1).point, 12);
     modes.LeftClick(At(30));
-    EXPECT_EQ(doc.GetCalibration().markerFrom, 12);
-    EXPECT_EQ(doc.GetCalibration().markerTo, 45);
+    EXPECT_EQ(doc.Calibration().State().markerFrom, 12);
+    EXPECT_EQ(doc.Calibration().State().markerTo, 45);
     EXPECT_EQ(view.completed, std::vector<int>{marker::TaskCalibrationData});
     ASSERT_TRUE(modes.CalibrationRows().has_value());
     EXPECT_EQ(modes.Mode(), marker::ModeActivate);
@@ -153,10 +154,10 @@ TEST_F(MarkerModesTest, TwoMarkersInEitherOrderGiveTheLeftOneFirst) {
     modes.LeftClick(At(20));
     modes.LeftClick(At(1));
     ASSERT_TRUE(modes.PeakFields().has_value());
-    EXPECT_EQ(doc.GetCalibration().markerFrom, 20);
-    EXPECT_EQ(doc.GetCalibration().markerTo, 40);
-    EXPECT_EQ(modes.PeakFields()->mean, doc.PeakStatistics(20, 40).mean);
-    EXPECT_EQ(modes.PeakFields()->count, doc.PeakStatistics(20, 40).count);
+    EXPECT_EQ(doc.Calibration().State().markerFrom, 20);
+    EXPECT_EQ(doc.Calibration().State().markerTo, 40);
+    EXPECT_EQ(modes.PeakFields()->mean, doc.Calibration().PeakStatistics(20, 40).mean);
+    EXPECT_EQ(modes.PeakFields()->count, doc.Calibration().PeakStatistics(20, 40).count);
 }
 
 TEST_F(MarkerModesTest, RightClicksTakeMarkersBackAndEndTheMode) {
@@ -182,16 +183,16 @@ TEST_F(MarkerModesTest, RightClicksTakeMarkersBackAndEndTheMode) {
 TEST_F(MarkerModesTest, FourMarkersGenerateSubtractAndRightClickKeepsTheMarkers) {
     modes.SetMode(marker::ModeFourMarkers, marker::TaskBackground);
     for (int i : {0, 15, 50, 59}) modes.LeftClick(At(i));
-    EXPECT_FALSE(doc.Processing().background.backgroundShown);
+    EXPECT_FALSE(doc.Processing().State().background.backgroundShown);
     modes.LeftClick(At(5));
-    EXPECT_TRUE(doc.Processing().background.backgroundShown);
+    EXPECT_TRUE(doc.Processing().State().background.backgroundShown);
 
     // A right click after the fifth removes the background but keeps all four markers.
     modes.RightClick();
-    EXPECT_FALSE(doc.Processing().background.backgroundShown);
+    EXPECT_FALSE(doc.Processing().State().background.backgroundShown);
     for (int k = 0; k < marker::kMarkers; ++k) EXPECT_TRUE(modes.Marker(k).shown);
     modes.LeftClick(At(5));
-    EXPECT_TRUE(doc.Processing().background.backgroundShown);
+    EXPECT_TRUE(doc.Processing().State().background.backgroundShown);
 
     modes.LeftClick(At(5));
     const Curve& first = *doc.Store().At(0);
@@ -229,15 +230,19 @@ TEST_F(MarkerModesTest, MarkerAndMouseTextsFollowTheAxisMode) {
 TEST_F(MarkerModesTest, EntryChecksNeedASingleActiveCurve) {
     struct Case {
         const char* command;
-        bool (CQuorvelDoc::*check)();
+        std::function<bool(CQuorvelDoc&)> check;
         const char* message;
     };
     const Case cases[] = {
-        {"Generacja tła", &CQuorvelDoc::CanGenerateBackground, "Brak krzywej aktywnej"},
-        {"Przesuwanie", &CQuorvelDoc::CanShiftCurve, "Brak krzywej / krzywych aktywnych"},
-        {"Współrzędne względne", &CQuorvelDoc::CanShowRelativeHeight,
+        {"Generacja tła", [](CQuorvelDoc& d) { return d.Processing().CanGenerateBackground(); },
+         "Brak krzywej aktywnej"},
+        {"Przesuwanie", [](CQuorvelDoc& d) { return d.Processing().CanShiftCurve(); },
          "Brak krzywej / krzywych aktywnych"},
-        {"Analiza statystyczna piku/fali", &CQuorvelDoc::CanStartPeakStatistics,
+        {"Współrzędne względne",
+         [](CQuorvelDoc& d) { return d.Processing().CanShowRelativeHeight(); },
+         "Brak krzywej / krzywych aktywnych"},
+        {"Analiza statystyczna piku/fali",
+         [](CQuorvelDoc& d) { return d.Calibration().CanStartPeakStatistics(); },
          "Brak krzywej / krzywych aktywnych"},
     };
     for (const Case& c : cases) {
@@ -245,12 +250,12 @@ TEST_F(MarkerModesTest, EntryChecksNeedASingleActiveCurve) {
         for (int selection : {CurveStore::NoCurve, CurveStore::AllCurves}) {
             doc.Store().SelectCurve(selection);
             op.messages.clear();
-            EXPECT_FALSE((doc.*c.check)());
+            EXPECT_FALSE(c.check(doc));
             EXPECT_EQ(op.messages, std::vector<std::string>{c.message});
         }
         doc.Store().SelectCurve(1);
         op.messages.clear();
-        EXPECT_TRUE((doc.*c.check)());
+        EXPECT_TRUE(c.check(doc));
         EXPECT_TRUE(op.messages.empty());
     }
 }

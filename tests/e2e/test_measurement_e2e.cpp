@@ -44,7 +44,7 @@ struct DrawingView : View {
     void SetStatusText(const std::string& text) override { status.push_back(text); }
     void RefreshMeasurementPoint(int, int) override {
         ++points;
-        doc.MeasurementRepainted();
+        doc.Measurement().MeasurementRepainted();
     }
     CQuorvelDoc& doc;
     std::vector<std::string> status;
@@ -84,13 +84,13 @@ class E2eTest : public testing::Test {
                testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
-        doc.SetView(&view);
+        doc.AddView(&view);
         transport.SetConnectTimeout(2000);
-        doc.SetAnalyzerTransport(&transport);
+        doc.Measurement().SetAnalyzerTransport(&transport);
         op.save = Operator::MeasurementSave{(dir / "pomiar").string(), "Cd", "e2e"};
     }
     ~E2eTest() override {
-        doc.SetAnalyzerTransport(nullptr);
+        doc.Measurement().SetAnalyzerTransport(nullptr);
         std::filesystem::remove_all(dir);
     }
 
@@ -103,14 +103,14 @@ class E2eTest : public testing::Test {
     void Connect(sim::SimServerThread& server) {
         const quint16 port = server.Start();
         ASSERT_NE(port, 0);
-        doc.SetAnalyzerAddress("127.0.0.1", port);
+        doc.Measurement().SetAnalyzerAddress("127.0.0.1", port);
     }
     // Starts, waits for the end and the save, and returns the stored curves.
     void MeasureAndSave() {
         op.answers.push_back(true);
-        ASSERT_TRUE(doc.StartMeasurement());
-        ASSERT_TRUE(
-            PumpUntil([&] { return !doc.IsMeasuring() && doc.Store().PendingCount() == 0; }));
+        ASSERT_TRUE(doc.Measurement().StartMeasurement());
+        ASSERT_TRUE(PumpUntil(
+            [&] { return !doc.Measurement().IsMeasuring() && doc.Store().PendingCount() == 0; }));
         EXPECT_EQ(op.questions.back(), "Czy zapisać wynik pomiaru?");
     }
     // The same measurement straight through the simulator's state machine, without sockets.
@@ -153,7 +153,7 @@ class E2eTest : public testing::Test {
 TEST_F(E2eTest, DifferentialPulseShowsBothPeaksOfTheDefaultCell) {
     sim::SimServerThread server(FastQuiet());
     Connect(server);
-    CurveParams& p = doc.MeasurementParams().pulse;
+    CurveParams& p = doc.Measurement().MeasurementParams().pulse;
     p[slot::Technique] = technique::DifferentialPulse;
     p[slot::StartPotential] = -250;
     p[slot::EndPotential] = 250;
@@ -186,8 +186,8 @@ TEST_F(E2eTest, DifferentialPulseShowsBothPeaksOfTheDefaultCell) {
 TEST_F(E2eTest, CyclicLinearSweepGivesForwardAndReturnCurves) {
     sim::SimServerThread server(FastQuiet());
     Connect(server);
-    doc.OpenLinearParams();
-    CurveParams& p = doc.MeasurementParams().linear;
+    doc.Measurement().OpenLinearParams();
+    CurveParams& p = doc.Measurement().MeasurementParams().linear;
     p[slot::SweepMode] = sweep::Cyclic;
     p[slot::StartPotential] = -250;
     p[slot::EndPotential] = 250;
@@ -204,14 +204,14 @@ TEST_F(E2eTest, CyclicLinearSweepGivesForwardAndReturnCurves) {
 TEST_F(E2eTest, MultiElectrodeMeasurementGivesOneCurvePerChannel) {
     sim::SimServerThread server(FastQuiet());
     Connect(server);
-    CurveParams& p = doc.MeasurementParams().pulse;
+    CurveParams& p = doc.Measurement().MeasurementParams().pulse;
     p[slot::Technique] = technique::DifferentialPulse;
     p[slot::Electrode] = electrode::MultiElectrode;
     p[slot::ChannelMask] = 0b10100001;  // channels 1, 3 and 8
     p[slot::CurrentRange] = 2;
     p[slot::StepOrRate] = 10;
     p[slot::PulseAmplitude] = 50;
-    doc.MeasurementParams().channelNames[2] = "Au";
+    doc.Measurement().MeasurementParams().channelNames[2] = "Au";
     const CurveParams asSet = p;
     MeasureAndSave();
     ExpectStoreMatches(Model(asSet, family::Pulse), {"1:Cd", "Au:Cd", "8:Cd"});
@@ -287,12 +287,12 @@ TEST_F(E2eTest, EveryTechniqueRunsToStoredCurves) {
         SCOPED_TRACE(c.name);
         doc.Store().RemoveAll();
         std::filesystem::remove(dir / "pomiar.volt");
-        MeasurementSettings& s = doc.MeasurementParams();
+        MeasurementSettings& s = doc.Measurement().MeasurementParams();
         s.ResetForNewDocument();
         if (c.family == family::Linear) {
-            doc.OpenLinearParams();
+            doc.Measurement().OpenLinearParams();
         } else {
-            doc.OpenPulseParams();
+            doc.Measurement().OpenPulseParams();
             s.pulse[slot::StepOrRate] = 10;
         }
         CurveParams& set = c.family == family::Linear ? s.linear : s.pulse;
@@ -317,12 +317,12 @@ TEST_F(E2eTest, UnreachableAnalyzerFailsOnceAndLeavesNothingRunning) {
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
         port = probe.serverPort();
     }
-    doc.SetAnalyzerAddress("127.0.0.1", port);
-    EXPECT_FALSE(doc.StartMeasurement());
+    doc.Measurement().SetAnalyzerAddress("127.0.0.1", port);
+    EXPECT_FALSE(doc.Measurement().StartMeasurement());
     EXPECT_EQ(op.messages, std::vector<std::string>{"Analizator odłączony"});
-    EXPECT_FALSE(doc.IsMeasuring());
+    EXPECT_FALSE(doc.Measurement().IsMeasuring());
     EXPECT_EQ(doc.Store().PendingCount(), 0);
-    EXPECT_FALSE(doc.Measurement().link->IsConnected());
+    EXPECT_FALSE(doc.Measurement().Measurement().link->IsConnected());
 }
 
 TEST_F(E2eTest, AnalyzerClosingMidRunLeavesTheProgramResponsive) {
@@ -330,20 +330,20 @@ TEST_F(E2eTest, AnalyzerClosingMidRunLeavesTheProgramResponsive) {
     o.closeAfterFrames = 30;
     sim::SimServerThread server(o);
     Connect(server);
-    ASSERT_TRUE(doc.StartMeasurement());
-    ASSERT_TRUE(PumpUntil([&] { return !doc.Measurement().link->IsConnected(); }));
-    EXPECT_TRUE(doc.IsMeasuring());
+    ASSERT_TRUE(doc.Measurement().StartMeasurement());
+    ASSERT_TRUE(PumpUntil([&] { return !doc.Measurement().Measurement().link->IsConnected(); }));
+    EXPECT_TRUE(doc.Measurement().IsMeasuring());
     EXPECT_EQ(view.status.back(), "Analizator odłączony");
-    doc.StopMeasurement();
-    EXPECT_FALSE(doc.IsMeasuring());
+    doc.Measurement().StopMeasurement();
+    EXPECT_FALSE(doc.Measurement().IsMeasuring());
     EXPECT_TRUE(op.messages.empty());
 
     // The next Start connects again and the analyzer answers.
-    ASSERT_TRUE(doc.StartMeasurement());
+    ASSERT_TRUE(doc.Measurement().StartMeasurement());
     ASSERT_TRUE(PumpUntil([&] { return server.MeasurementsStarted() == 2; }));
     EXPECT_EQ(server.Connections(), 2);
-    ASSERT_TRUE(PumpUntil([&] { return !doc.Measurement().link->IsConnected(); }));
-    doc.StopMeasurement();
+    ASSERT_TRUE(PumpUntil([&] { return !doc.Measurement().Measurement().link->IsConnected(); }));
+    doc.Measurement().StopMeasurement();
     EXPECT_TRUE(op.messages.empty());
 }
 

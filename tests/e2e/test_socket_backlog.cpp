@@ -128,10 +128,10 @@ TEST(SocketBacklog, WhatArrivesWhileTheSaveQuestionIsOpenStaysBounded) {
     QtTcpTransport transport;
     op.transport = &transport;
     CQuorvelDoc doc(op);
-    doc.SetAnalyzerTransport(&transport);
-    doc.SetAnalyzerAddress("127.0.0.1", peer.Port());
-    doc.MeasurementParams().pulse[slot::StepOrRate] = 10;
-    ASSERT_TRUE(doc.StartMeasurement());
+    doc.Measurement().SetAnalyzerTransport(&transport);
+    doc.Measurement().SetAnalyzerAddress("127.0.0.1", peer.Port());
+    doc.Measurement().MeasurementParams().pulse[slot::StepOrRate] = 10;
+    ASSERT_TRUE(doc.Measurement().StartMeasurement());
 
     QEventLoop loop;
     QTimer poll;
@@ -147,8 +147,8 @@ TEST(SocketBacklog, WhatArrivesWhileTheSaveQuestionIsOpenStaysBounded) {
     EXPECT_GT(peer.Sent(), size_t{4} * QtTcpTransport::kReadBufferBytes);
     EXPECT_GT(op.most, 0);
     EXPECT_LE(op.most, QtTcpTransport::kReadBufferBytes);
-    EXPECT_FALSE(doc.IsMeasuring());
-    doc.SetAnalyzerTransport(nullptr);
+    EXPECT_FALSE(doc.Measurement().IsMeasuring());
+    doc.Measurement().SetAnalyzerTransport(nullptr);
 }
 
 }  // namespace

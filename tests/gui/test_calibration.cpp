@@ -166,7 +166,7 @@ class CalibrationTest : public QObject {
         std::array<CalibrationRow, kCalibrationRows> rows{};
         for (size_t i = 0; i < points.size(); ++i)
             rows[i] = {1, points[i].second, points[i].first, 0.0};
-        QVERIFY(doc->ApplyCalibrationData(rows, 0) >= 2);
+        QVERIFY(doc->Calibration().ApplyCalibrationData(rows, 0) >= 2);
     }
 
     std::unique_ptr<test::ScriptedOperator> op;
@@ -258,7 +258,7 @@ void CalibrationTest::twoStandardsGiveTheResultsWindowButNotShowCalibration() {
     SetMarkers();
     QVERIFY(Waited([&] { return resultsShown; }));
     QVERIFY(dataShown);
-    const Calibration& cal = doc->GetCalibration();
+    const Calibration& cal = doc->Calibration().State();
     QCOMPARE(cal.markerFrom, kMarkFrom);
     QCOMPARE(cal.markerTo, kMarkTo);
     QCOMPARE(cal.fittedPointCount, int16_t{2});
@@ -328,7 +328,7 @@ void CalibrationTest::fileRowsFollowTheStoreRows() {
 
 void CalibrationTest::standardAdditionFillsTheConcentrations() {
     AddPeaks({1.0, 2.0});
-    doc->GetCalibration().method = calibration_method::StandardAddition;
+    doc->Calibration().State().method = calibration_method::StandardAddition;
     window->Action(cmd::CalibrationData)->trigger();
     bool shown = false;
     WhenModal<CalibrationDataDialog>([&](CalibrationDataDialog* d) {
@@ -372,7 +372,7 @@ void CalibrationTest::standardAdditionFillsTheConcentrations() {
     });
     SetMarkers();
     QVERIFY(Waited([&] { return shown && QApplication::activeModalWidget() == nullptr; }));
-    QCOMPARE(doc->GetCalibration().rows[1].standardVolume, 0.2);
+    QCOMPARE(doc->Calibration().State().rows[1].standardVolume, 0.2);
 }
 
 void CalibrationTest::determinationLimitAndResultsStatistics() {
@@ -381,7 +381,7 @@ void CalibrationTest::determinationLimitAndResultsStatistics() {
     QCOMPARE(op->messages.back(), std::string("Brak krzywych do kalibracji"));
 
     Calibrate({{1, 2}, {2, 4}, {3, 6}});
-    doc->SetMarkerRange(kMarkFrom, kMarkTo);
+    doc->Calibration().SetMarkerRange(kMarkFrom, kMarkTo);
     window->Action(cmd::DeterminationResult)->trigger();
     QCOMPARE(QString::fromStdString(op->messages.back()),
              QStringLiteral("Metoda - krzywa kalibracyjna\n\nStężenie =   1.5000 ± 0.0000   mM"));
@@ -431,7 +431,7 @@ void CalibrationTest::settingsAreStoredOnlyByOk() {
             }
         });
         window->Action(cmd::CalibrationSettings)->trigger();
-        const Calibration& cal = doc->GetCalibration();
+        const Calibration& cal = doc->Calibration().State();
         QCOMPARE(cal.method, ok ? 2 : 1);
         QCOMPARE(cal.curveShape, ok ? 1 : 0);
         QCOMPARE(QString::fromStdString(cal.comment), ok ? QStringLiteral("Pb w ściekach") : "");

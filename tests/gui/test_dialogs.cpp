@@ -135,6 +135,7 @@ class DialogTest : public QObject {
     void pulseEnabling();
     void linearSweepModes();
     void openingChoosesFamilyWhateverCloses();
+    void editedSettingsReachTheDocumentByOkOnly();
     void rangeCheckKeepsDialogOpen();
     void pausesStoreCountFirstAndCheckRanges();
     void advancedSettingsDriveElectrodeGroup();
@@ -156,7 +157,7 @@ QString DialogTest::WriteTwoCurveFile(const QTemporaryDir& dir) {
     doc.Store().AddExisting(MakeCurve("k1", 5));
     doc.Store().AddExisting(MakeCurve("k2", 7));
     const QString path = dir.filePath(QStringLiteral("seria.volt"));
-    doc.AppendToVolt(path.toStdString(), CurveStore::AllCurves);
+    doc.Files().AppendToVolt(path.toStdString(), CurveStore::AllCurves);
     if (!op.messages.empty()) qWarning("writing the fixture: %s", op.messages.front().c_str());
     return path;
 }
@@ -343,7 +344,7 @@ void DialogTest::linearSweepModes() {
 void DialogTest::openingChoosesFamilyWhateverCloses() {
     ScriptedOperator op;
     CQuorvelDoc doc(op);
-    MeasurementSettings& settings = doc.MeasurementParams();
+    MeasurementSettings& settings = doc.Measurement().MeasurementParams();
     settings.linear[slot::Technique] = technique::Staircase;
 
     WhenModal<LinearParamDialog>([](LinearParamDialog* d) {
@@ -363,6 +364,23 @@ void DialogTest::openingChoosesFamilyWhateverCloses() {
         QTest::mouseClick(Child<QPushButton>(d, "okButton"), Qt::LeftButton);
     });
     QVERIFY(!EditPulseParams(nullptr, doc));
+}
+
+// The dialog works on a copy: the document takes what OK confirmed and nothing of a cancel.
+void DialogTest::editedSettingsReachTheDocumentByOkOnly() {
+    ScriptedOperator op;
+    CQuorvelDoc doc(op);
+    const auto edit = [&doc](const char* ep, const char* button) {
+        WhenModal<PulseParamDialog>([ep, button](PulseParamDialog* d) {
+            Child<QLineEdit>(d, "ep")->setText(QString::fromUtf8(ep));
+            QTest::mouseClick(Child<QPushButton>(d, button), Qt::LeftButton);
+        });
+        QVERIFY(!EditPulseParams(nullptr, doc));
+    };
+    edit("-250", "okButton");
+    QCOMPARE(doc.Measurement().Settings().pulse[slot::StartPotential], int16_t{-250});
+    edit("-300", "cancelButton");
+    QCOMPARE(doc.Measurement().Settings().pulse[slot::StartPotential], int16_t{-250});
 }
 
 void DialogTest::rangeCheckKeepsDialogOpen() {
@@ -619,6 +637,11 @@ void DialogTest::saveAsFollowsChosenFilter() {
 
 void DialogTest::saveFormShowsFileCurvesAndLimits() {
     QTemporaryDir dir;
+    ScriptedOperator op;
+    CQuorvelDoc doc(op);
+    const CurvePreviewer previewer = [&doc](const std::string& p) {
+        return doc.Files().CurvePreview(p);
+    };
     const QString path = WriteTwoCurveFile(dir);
     QStringList preview;
     WhenModal<SaveForm>([&](SaveForm* form) {
@@ -630,8 +653,8 @@ void DialogTest::saveFormShowsFileCurvesAndLimits() {
         Child<QPlainTextEdit>(form, "curveComment")->setPlainText(QString(250, QChar('x')));
         QTest::mouseClick(FileDialogButton(form, QDialogButtonBox::Save), Qt::LeftButton);
     });
-    const auto chosen =
-        ShowMeasurementSaveForm(nullptr, {path.toStdString(), "stara", "komentarz pomiaru"});
+    const auto chosen = ShowMeasurementSaveForm(
+        nullptr, {path.toStdString(), "stara", "komentarz pomiaru"}, previewer);
 
     QCOMPARE(preview, (QStringList{"- wszystkie -", "k1", "k2"}));
     QVERIFY(chosen.has_value());
@@ -640,7 +663,8 @@ void DialogTest::saveFormShowsFileCurvesAndLimits() {
     QCOMPARE(chosen->comment, std::string(199, 'x'));
 
     WhenModal<SaveForm>([](SaveForm* form) { form->reject(); });
-    QVERIFY(!ShowMeasurementSaveForm(nullptr, {path.toStdString(), "a", "b"}).has_value());
+    QVERIFY(
+        !ShowMeasurementSaveForm(nullptr, {path.toStdString(), "a", "b"}, previewer).has_value());
 }
 
 void DialogTest::renameLimits() {
@@ -672,11 +696,11 @@ void DialogTest::parameterFileRoundTrip() {
     QTemporaryDir dir;
     ScriptedOperator op;
     CQuorvelDoc doc(op);
-    CurveParams& pulse = doc.MeasurementParams().pulse;
+    CurveParams& pulse = doc.Measurement().MeasurementParams().pulse;
     pulse[slot::StartPotential] = -321;
     pulse[slot::PulseTime] = 77;
     const CurveParams saved = pulse;
-    const CurveParams linearBefore = doc.MeasurementParams().linear;
+    const CurveParams linearBefore = doc.Measurement().MeasurementParams().linear;
     auto typeName = [&dir](QFileDialog* d) {
         d->setDirectory(dir.path());
         d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
@@ -699,7 +723,7 @@ void DialogTest::parameterFileRoundTrip() {
 
     QVERIFY(op.messages.empty());
     QVERIFY(pulse == saved);
-    QVERIFY(doc.MeasurementParams().linear == linearBefore);
+    QVERIFY(doc.Measurement().MeasurementParams().linear == linearBefore);
 }
 
 QTEST_MAIN(DialogTest)

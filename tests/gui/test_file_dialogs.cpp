@@ -107,7 +107,7 @@ QString WriteCurveFile(const QTemporaryDir& dir, const QString& leaf) {
     doc.Store().AddExisting(MakeCurve("k1", 5));
     doc.Store().AddExisting(MakeCurve("k2", 7));
     const QString path = dir.filePath(leaf);
-    doc.AppendToVolt(path.toStdString(), CurveStore::AllCurves);
+    doc.Files().AppendToVolt(path.toStdString(), CurveStore::AllCurves);
     return path;
 }
 
@@ -204,7 +204,8 @@ void FileDialogTest::appendChooserSaysItAppends() {
     QCOMPARE(title, QStringLiteral("Dołącz krzywe do pliku"));
     QCOMPARE(button, QStringLiteral("Dołącz"));
     QVERIFY(op.messages.empty());
-    QVERIFY(doc.CurvePreview(path.toStdString()).value().size() == 4);  // "- wszystkie -" + 3
+    QVERIFY(doc.Files().CurvePreview(path.toStdString()).value().size() ==
+            4);  // "- wszystkie -" + 3
 }
 
 void FileDialogTest::saveParametersAsksBeforeReplacing() {
@@ -365,7 +366,9 @@ void FileDialogTest::saveFormKeysAndFilterName() {
         openAfterReturn = form->isVisible();
         QTest::keyClick(edit, Qt::Key_Return, Qt::ControlModifier);
     });
-    const auto chosen = ShowMeasurementSaveForm(nullptr, {path.toStdString(), "k3", ""});
+    const auto chosen = ShowMeasurementSaveForm(
+        nullptr, {path.toStdString(), "k3", ""},
+        [&doc](const std::string& p) { return doc.Files().CurvePreview(p); });
     QVERIFY(focusedComment);
     QVERIFY(openAfterReturn);
     QVERIFY(chosen.has_value());

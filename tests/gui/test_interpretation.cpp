@@ -250,9 +250,9 @@ void InterpretationTest::peakStatisticsDialogAfterTheThirdClick() {
     });
     ClickPoint(30);
     QTRY_COMPARE(shown.size(), 4);
-    QCOMPARE(doc->GetCalibration().markerFrom, 10);
-    QCOMPARE(doc->GetCalibration().markerTo, 50);
-    const StatisticsFields expected = doc->PeakStatistics(10, 50);
+    QCOMPARE(doc->Calibration().State().markerFrom, 10);
+    QCOMPARE(doc->Calibration().State().markerTo, 50);
+    const StatisticsFields expected = doc->Calibration().PeakStatistics(10, 50);
     QCOMPARE(shown[0], QString::fromStdString(expected.mean).trimmed());
     QVERIFY(shown[0].startsWith(QStringLiteral("2.1000")));
     QCOMPARE(shown[3], QStringLiteral("2"));
@@ -295,7 +295,7 @@ void InterpretationTest::settingsDialogRefusesAndStaysOpen() {
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialog.findChild<QLineEdit*>(field)->text(), text);
     // Nothing was stored, nothing smoothed.
-    QCOMPARE(doc->Processing().settings.backgroundType, 1);
+    QCOMPARE(doc->Processing().State().settings.backgroundType, 1);
     QCOMPARE(Active().GetCurrent(30), before);
 }
 
@@ -311,7 +311,7 @@ void InterpretationTest::settingsDialogStoresAndSmooths() {
     });
     const double before = Active().GetCurrent(30);
     window->Action(cmd::InterpretationSettings)->trigger();
-    const InterpretationSettings& s = doc->Processing().settings;
+    const InterpretationSettings& s = doc->Processing().State().settings;
     QCOMPARE(s.backgroundType, 0);
     QCOMPARE(s.smoothingMethod, 2);
     QCOMPARE(s.medianKind, 1);
@@ -350,7 +350,7 @@ void InterpretationTest::spikeDialogRemovesTheSpike() {
     dialog.findChild<QRadioButton*>(QStringLiteral("test0"))->setChecked(true);
     dialog.accept();
     QVERIFY(!dialog.isVisible());
-    QCOMPARE(doc->Processing().settings.spikeWindow, 11);
+    QCOMPARE(doc->Processing().State().settings.spikeWindow, 11);
     QCOMPARE(op->messages.size(), size_t{1});
     QVERIFY(QString::fromStdString(op->messages[0]).startsWith(QStringLiteral("Szpilki: ")));
     QVERIFY(QString::fromStdString(op->messages[0]).contains(QStringLiteral("12 ")));

@@ -75,9 +75,9 @@ void MeasurementTest::measurementFromMenuGrowsLiveAndIsStored() {
     op.path = QDir(dir.path()).filePath(QStringLiteral("wynik")).toStdString();
     CQuorvelDoc doc(op);
     QtTcpTransport transport;
-    doc.SetAnalyzerTransport(&transport);
-    doc.SetAnalyzerAddress("127.0.0.1", port);
-    CurveParams& set = doc.MeasurementParams().pulse;
+    doc.Measurement().SetAnalyzerTransport(&transport);
+    doc.Measurement().SetAnalyzerAddress("127.0.0.1", port);
+    CurveParams& set = doc.Measurement().MeasurementParams().pulse;
     set[slot::Technique] = technique::DifferentialPulse;
     set[slot::StartPotential] = -200;
     set[slot::EndPotential] = 100;
@@ -103,7 +103,8 @@ void MeasurementTest::measurementFromMenuGrowsLiveAndIsStored() {
         readoutAtQuestion = form.ReadoutNr()->text();
     };
     window.Action(cmd::Start)->trigger();
-    QVERIFY2(doc.IsMeasuring(), op.messages.empty() ? "" : op.messages.front().c_str());
+    QVERIFY2(doc.Measurement().IsMeasuring(),
+             op.messages.empty() ? "" : op.messages.front().c_str());
 
     // While it runs only Stop can be chosen and the form is locked.
     for (int command : {cmd::Start, cmd::Open, cmd::Append, cmd::PulseParams, cmd::LinearParams,
@@ -126,7 +127,7 @@ void MeasurementTest::measurementFromMenuGrowsLiveAndIsStored() {
     QTRY_VERIFY_WITH_TIMEOUT(measuredPoints() > 0, 5000);
     const int early = measuredPoints();
     QVERIFY2(early < kPoints, "the first points are drawn before the measurement ends");
-    QTRY_VERIFY_WITH_TIMEOUT(measuredPoints() > early || !doc.IsMeasuring(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(measuredPoints() > early || !doc.Measurement().IsMeasuring(), 5000);
     QVERIFY(graph.RepaintCount() > repaintsBefore);
     QVERIFY(form.ReadoutI()->text().startsWith(QStringLiteral("  I = ")));
 
@@ -136,7 +137,7 @@ void MeasurementTest::measurementFromMenuGrowsLiveAndIsStored() {
     QCOMPARE(op.saveForms, 1);
     QCOMPARE(drawnAtQuestion, kPoints);
     QVERIFY(readoutAtQuestion.contains(QStringLiteral("PNr = %1").arg(kPoints - 1)));
-    QVERIFY(!doc.IsMeasuring());
+    QVERIFY(!doc.Measurement().IsMeasuring());
     const Curve& stored = *doc.Store().At(0);
     QCOMPARE(stored.GetName(), std::string("probka"));
     QCOMPARE(stored.GetCount(), kPoints);
@@ -150,15 +151,15 @@ void MeasurementTest::measurementFromMenuGrowsLiveAndIsStored() {
 
     // Esc stops the next measurement; its curves are not kept.
     window.Action(cmd::Start)->trigger();
-    QVERIFY(doc.IsMeasuring());
+    QVERIFY(doc.Measurement().IsMeasuring());
     QTRY_VERIFY_WITH_TIMEOUT(measuredPoints() > 0, 5000);
     QTest::keyClick(&window, Qt::Key_Escape);
-    QVERIFY(!doc.IsMeasuring());
+    QVERIFY(!doc.Measurement().IsMeasuring());
     QVERIFY(window.Action(cmd::Start)->isEnabled());
     QTRY_COMPARE_WITH_TIMEOUT(doc.Store().PendingCount(), 0, 5000);
     QCOMPARE(doc.Store().Count(), 1);
     QCOMPARE(op.saveForms, 1);
-    doc.SetAnalyzerTransport(nullptr);
+    doc.Measurement().SetAnalyzerTransport(nullptr);
 }
 
 void MeasurementTest::silentAnalyzerUnlocksTheWindow() {
@@ -168,24 +169,24 @@ void MeasurementTest::silentAnalyzerUnlocksTheWindow() {
     SavingOperator op;
     CQuorvelDoc doc(op);
     QtTcpTransport transport;
-    doc.SetAnalyzerTransport(&transport);
-    doc.SetAnalyzerAddress("127.0.0.1", silent.serverPort());
-    doc.MeasurementParams().pulse[slot::StepOrRate] = 10;
+    doc.Measurement().SetAnalyzerTransport(&transport);
+    doc.Measurement().SetAnalyzerAddress("127.0.0.1", silent.serverPort());
+    doc.Measurement().MeasurementParams().pulse[slot::StepOrRate] = 10;
     MainWindow window(doc);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     window.Action(cmd::Start)->trigger();
-    QVERIFY(doc.IsMeasuring());
+    QVERIFY(doc.Measurement().IsMeasuring());
     QVERIFY(!window.Action(cmd::Start)->isEnabled());
     // The wait before the first point and the margin pass; then the window is free again.
-    QTRY_VERIFY_WITH_TIMEOUT(!doc.IsMeasuring(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!doc.Measurement().IsMeasuring(), 20000);
     QCOMPARE(op.messages, std::vector<std::string>{"Analizator odłączony"});
     QCOMPARE(window.Form().StatusLineText(), QStringLiteral("Analizator odłączony"));
     QVERIFY(window.Action(cmd::Start)->isEnabled());
     QVERIFY(window.Form().CurveList()->isEnabled());
     QVERIFY(op.questions.empty());  // nothing was measured
-    doc.SetAnalyzerTransport(nullptr);
+    doc.Measurement().SetAnalyzerTransport(nullptr);
 }
 
 QTEST_MAIN(MeasurementTest)

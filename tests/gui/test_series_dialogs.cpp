@@ -55,10 +55,10 @@ struct StatusView : View {
 
 struct Bench {
     Bench() : doc(op) {
-        doc.SetView(&view);
-        doc.SetAnalyzerTransport(&transport);
+        doc.AddView(&view);
+        doc.Measurement().SetAnalyzerTransport(&transport);
     }
-    ~Bench() { doc.SetAnalyzerTransport(nullptr); }
+    ~Bench() { doc.Measurement().SetAnalyzerTransport(nullptr); }
     std::vector<std::array<uint8_t, 11>> Accessory() const {
         std::vector<std::array<uint8_t, 11>> out;
         for (const auto& c : transport.Commands()) {
@@ -99,7 +99,7 @@ void SeriesDialogTest::accessoriesKeepsTheDialogOpenOnABadFieldAndSendsOnOk() {
     QCOMPARE(b.op.messages.back(), std::string("Wprowadź liczbę całkowitą z zakresu od 0 do 100."));
     QVERIFY(dialog.isVisible());
     QVERIFY(b.transport.sent.empty());
-    QCOMPARE(b.doc.MeasurementParams().pulse[slot::StirrerSpeed], 20);
+    QCOMPARE(b.doc.Measurement().MeasurementParams().pulse[slot::StirrerSpeed], 20);
 
     Type(&dialog, "stirrerSpeed", QStringLiteral("55"));
     Child<QPushButton>(&dialog, "ok")->click();
@@ -107,8 +107,8 @@ void SeriesDialogTest::accessoriesKeepsTheDialogOpenOnABadFieldAndSendsOnOk() {
     const auto sent = b.Accessory();
     QCOMPARE(sent.size(), size_t{1});
     QVERIFY((sent[0] == std::array<uint8_t, 11>{0x0C, 55, 0, 10, 0, 30, 0, 1, 0, 0, 0}));
-    QCOMPARE(b.doc.MeasurementParams().pulse[slot::StirrerSpeed], 55);
-    QVERIFY(b.doc.MeasurementParams().purge);
+    QCOMPARE(b.doc.Measurement().MeasurementParams().pulse[slot::StirrerSpeed], 55);
+    QVERIFY(b.doc.Measurement().MeasurementParams().purge);
 }
 
 void SeriesDialogTest::hammerTestSendsItsRequestAtOnce() {
@@ -126,7 +126,7 @@ void SeriesDialogTest::hammerTestSendsItsRequestAtOnce() {
     QCOMPARE(int(sent[1][10]), 1);
     // Cancel keeps what the tests stored.
     Child<QPushButton>(&dialog, "cancel")->click();
-    QCOMPARE(b.doc.MeasurementParams().pulse[slot::HammerForce], 70);
+    QCOMPARE(b.doc.Measurement().MeasurementParams().pulse[slot::HammerForce], 70);
 }
 
 void SeriesDialogTest::dropTestShowsTheStatisticsOfTwoTests() {
@@ -223,8 +223,8 @@ void SeriesDialogTest::seriesFromTheMenuRunsAndStopEndsItsCountdown() {
     CQuorvelDoc doc(op);
     doc.Series().SetPlatform(&scheduler, &sound);
     doc.Series().SetEndSoundPath("koniec.wav");
-    doc.SetAnalyzerTransport(&transport);
-    doc.SetAnalyzerAddress("127.0.0.1", port);
+    doc.Measurement().SetAnalyzerTransport(&transport);
+    doc.Measurement().SetAnalyzerAddress("127.0.0.1", port);
     MainWindow window(doc);
     window.show();
 
@@ -235,7 +235,7 @@ void SeriesDialogTest::seriesFromTheMenuRunsAndStopEndsItsCountdown() {
     QVERIFY(doc.Series().IsActive());
     window.Action(cmd::Start)->trigger();
     // Between the two measurements the window counts down, and Stop can be chosen.
-    QTRY_VERIFY_WITH_TIMEOUT(doc.Series().IsWaiting() && !doc.IsMeasuring(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(doc.Series().IsWaiting() && !doc.Measurement().IsMeasuring(), 10000);
     QVERIFY(window.Action(cmd::Stop)->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(!doc.Series().IsActive(), 10000);
     QCOMPARE(doc.Store().Count(), 2);
@@ -247,14 +247,14 @@ void SeriesDialogTest::seriesFromTheMenuRunsAndStopEndsItsCountdown() {
     op.files.push_back(program.toStdString());
     window.Action(cmd::Series)->trigger();
     window.Action(cmd::Start)->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(doc.Series().IsWaiting() && !doc.IsMeasuring(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(doc.Series().IsWaiting() && !doc.Measurement().IsMeasuring(), 10000);
     window.Action(cmd::Stop)->trigger();
     QVERIFY(!doc.Series().IsActive());
     QTest::qWait(1500);
     QCOMPARE(doc.Store().Count(), 3);
     QVERIFY(window.Action(cmd::Start)->isEnabled());
     QCOMPARE(sound.tones.size(), size_t{1});
-    doc.SetAnalyzerTransport(nullptr);
+    doc.Measurement().SetAnalyzerTransport(nullptr);
     doc.Series().SetPlatform(nullptr, nullptr);
 }
 

@@ -161,10 +161,7 @@ void ShellTest::refreshDrawsStoreWithOverlayOnTop() {
 
     // A shown background is drawn last, purple, in the background line style, over the active
     // curve's potentials.
-    BackgroundModel& background = doc->Processing().background;
-    background.backgroundShown = true;
-    background.backgroundY.assign(30, 0.25);
-    background.backgroundLength = 30;
+    QVERIFY(doc->Processing().GenerateBackgroundAt(0, 5, 24, 29));
     Form().Refresh();
     GraphPlot* bkg = graph.FindPlot("bkg");
     QVERIFY(bkg != nullptr);
@@ -261,7 +258,7 @@ void ShellTest::droppedFileLoadsAndFits() {
     {
         auto curve = MakeCurve("upuszczona", 50, -900, 12, 0.2, 0.01);
         Curve* curves[] = {curve.get()};
-        QCOMPARE(doc->AppendCurves(path, curves), 0);
+        QCOMPARE(doc->Files().AppendCurves(path, curves), 0);
     }
     auto drop = [&](const std::string& file) {
         QMimeData mime;
@@ -459,7 +456,7 @@ void ShellTest::peakSearchMarksUntilTheNextRefresh() {
     doc->Select(0);
     window->Action(cmd::PeakSearch)->trigger();
     // The maximum, and the two shallow minima that the smoothing leaves in the tails.
-    const auto& peaks = doc->Processing().peaks;
+    const auto& peaks = doc->Processing().State().peaks;
     QCOMPARE(peaks.size(), size_t(3));
     QCOMPARE(peaks[1].index, 50);
     QVERIFY(peaks[1].maximum && !peaks[0].maximum && !peaks[2].maximum);
@@ -478,7 +475,7 @@ void ShellTest::peakSearchMarksUntilTheNextRefresh() {
     for (int i = 0; i < graph.AnnotationCount(); ++i) QVERIFY(!graph.Annotation(i)->IsShown());
     for (int i = graph::kProgramCursors; i < graph.CursorCount(); ++i)
         QVERIFY(!graph.Cursor(i)->IsShown());
-    QVERIFY(!doc->Processing().peakMarks);
+    QVERIFY(!doc->Processing().State().peakMarks);
 }
 
 void ShellTest::peakMarksStayWhileTheReadoutRuns() {
@@ -490,7 +487,7 @@ void ShellTest::peakMarksStayWhileTheReadoutRuns() {
     doc->Select(0);
     window->Action(cmd::AxisTime)->trigger();
     window->Action(cmd::PeakSearch)->trigger();
-    const auto& peaks = doc->Processing().peaks;
+    const auto& peaks = doc->Processing().State().peaks;
     QCOMPARE(peaks.size(), size_t(3));
 
     Form().Button(5)->click();

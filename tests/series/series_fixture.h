@@ -43,7 +43,7 @@ struct SeriesView : View {
     explicit SeriesView(CQuorvelDoc& d) : doc(d) {}
     void SetStatusText(const std::string& text) override { status.push_back(text); }
     void LockControls(bool locked) override { this->locked = locked; }
-    void RefreshMeasurementPoint(int, int) override { doc.MeasurementRepainted(); }
+    void RefreshMeasurementPoint(int, int) override { doc.Measurement().MeasurementRepainted(); }
     CQuorvelDoc& doc;
     std::vector<std::string> status;
     bool locked = false;
@@ -66,8 +66,8 @@ class SeriesFixture : public testing::Test {
   public:
     SeriesFixture()
         : transport(sim::QuietCopy(sim::DefaultCell())), sound(scheduler), doc(op), view(doc) {
-        doc.SetView(&view);
-        doc.SetAnalyzerTransport(&transport);
+        doc.AddView(&view);
+        doc.Measurement().SetAnalyzerTransport(&transport);
         doc.Series().SetPlatform(&scheduler, &sound);
         doc.Series().SetEndSoundPath("/usr/share/quorvel/koniec.wav");
         dir = std::filesystem::temp_directory_path() /
@@ -78,7 +78,7 @@ class SeriesFixture : public testing::Test {
     }
     ~SeriesFixture() override {
         doc.Series().SetPlatform(nullptr, nullptr);
-        doc.SetAnalyzerTransport(nullptr);
+        doc.Measurement().SetAnalyzerTransport(nullptr);
         std::filesystem::remove_all(dir);
     }
 
@@ -97,7 +97,7 @@ class SeriesFixture : public testing::Test {
         }
         return done();
     }
-    CurveParams& Pulse() { return doc.MeasurementParams().pulse; }
+    CurveParams& Pulse() { return doc.Measurement().MeasurementParams().pulse; }
 
     SeriesOperator op;
     SimTransport transport;

@@ -53,7 +53,7 @@ TEST_F(DocAccessoriesTest, FailedTestSendKeepsTheRequestForTheNextCommand) {
     EXPECT_EQ(op.messages, std::vector<std::string>{"Analizator odłączony"});
 
     transport.connectError = 0;
-    ASSERT_TRUE(doc.Measurement().link->EnsureConnected());
+    ASSERT_TRUE(doc.Measurement().Measurement().link->EnsureConnected());
     transport.sendError = 32;
     AccessoryRequests requests;
     EXPECT_FALSE(Acc().HammerTest({1, 2, 3, false, false}, requests));
@@ -63,13 +63,13 @@ TEST_F(DocAccessoriesTest, FailedTestSendKeepsTheRequestForTheNextCommand) {
     EXPECT_EQ(Pulse()[slot::StirrerSpeed], 1);
 
     transport.sendError = 0;
-    ASSERT_TRUE(doc.Measurement().link->EnsureConnected());
+    ASSERT_TRUE(doc.Measurement().Measurement().link->EnsureConnected());
     ASSERT_TRUE(Acc().Confirm({1, 2, 3, false, false}, requests));
     EXPECT_EQ(LastAccessoryBytes()[9], 1);
 }
 
 TEST_F(DocAccessoriesTest, TestsAreRefusedWhileMeasuring) {
-    ASSERT_TRUE(doc.StartMeasurement());
+    ASSERT_TRUE(doc.Measurement().StartMeasurement());
     const size_t sent = transport.commands.size();
     AccessoryRequests requests;
     EXPECT_FALSE(Acc().HammerTest({}, requests));
@@ -123,7 +123,7 @@ TEST_F(DocAccessoriesTest, TwoDropTestsAgainstTheAnalyzerGiveTheirStatistics) {
 
     Acc().CloseDropTest({11, 250, 0, false});
     EXPECT_EQ(view.status.back(), "");
-    EXPECT_EQ(doc.MeasurementParams().dropTest, (std::array<int, 4>{11, 250, 0, 0}));
+    EXPECT_EQ(doc.Measurement().MeasurementParams().dropTest, (std::array<int, 4>{11, 250, 0, 0}));
 }
 
 }  // namespace

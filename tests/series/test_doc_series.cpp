@@ -48,7 +48,7 @@ TEST_F(DocSeriesTest, ThreeEntriesRunUnattendedAndSaveUnderTheirNames) {
     EXPECT_EQ(op.messages.back(), "Wczytano 4 serii krzywych, rozpoczynam serię pomiarów");
 
     // The first measurement waits its three seconds first; nothing is sent meanwhile.
-    EXPECT_FALSE(doc.StartMeasurement());
+    EXPECT_FALSE(doc.Measurement().StartMeasurement());
     EXPECT_EQ(view.status.back(), "Oczekiwanie: 01s/03s");
     EXPECT_TRUE(transport.commands.empty());
 
@@ -57,7 +57,7 @@ TEST_F(DocSeriesTest, ThreeEntriesRunUnattendedAndSaveUnderTheirNames) {
     EXPECT_EQ(op.confirmations, std::vector<std::string>{"Oczekiwanie na użytkownika"});
     RunUntil([] { return false; }, 60000);
     EXPECT_EQ(transport.Sim().MeasurementsStarted(), 2);
-    EXPECT_FALSE(doc.IsMeasuring());
+    EXPECT_FALSE(doc.Measurement().IsMeasuring());
     EXPECT_FALSE(view.locked);
     op.pendingConfirm();
 
@@ -116,7 +116,7 @@ TEST_F(DocSeriesTest, ThreeEntriesRunUnattendedAndSaveUnderTheirNames) {
     EXPECT_EQ(Pulse()[slot::HammerPulseTime], 43);
     EXPECT_EQ(Pulse()[slot::RawDataFlag], 0);
     EXPECT_EQ(Pulse()[slot::ProgramFlag], 0);
-    EXPECT_TRUE(doc.Measurement().program.empty());
+    EXPECT_TRUE(doc.Measurement().Measurement().program.empty());
 }
 
 TEST_F(DocSeriesTest, StopDuringACountdownEndsTheSeriesAndLeavesTheWindowUsable) {
@@ -124,13 +124,14 @@ TEST_F(DocSeriesTest, StopDuringACountdownEndsTheSeriesAndLeavesTheWindowUsable)
         "seria.qvcfg", "1:1\n" + StaircaseEntry("") +
                            StaircaseEntry("*:\"3\";cdelay:\"30\";fname:\"a\";cname:\"A\";"));
     ASSERT_TRUE(doc.Series().Load(path));
-    EXPECT_TRUE(doc.StartMeasurement());  // no first delay: measures at once
-    ASSERT_TRUE(RunUntil([&] { return doc.Series().IsWaiting() && !doc.IsMeasuring(); }));
+    EXPECT_TRUE(doc.Measurement().StartMeasurement());  // no first delay: measures at once
+    ASSERT_TRUE(
+        RunUntil([&] { return doc.Series().IsWaiting() && !doc.Measurement().IsMeasuring(); }));
     RunUntil([] { return false; }, 5000);
     EXPECT_EQ(view.status.back(), "Oczekiwanie: 06s/30s");
     const size_t messages = op.messages.size();
 
-    doc.StopMeasurement();
+    doc.Measurement().StopMeasurement();
     EXPECT_FALSE(doc.Series().IsActive());
     EXPECT_EQ(view.status.back(), "");
     EXPECT_EQ(op.messages.size(), messages);  // no "Pomiar nie został zainicjowany"
@@ -140,8 +141,8 @@ TEST_F(DocSeriesTest, StopDuringACountdownEndsTheSeriesAndLeavesTheWindowUsable)
 
     // The window goes on: the next Start is an ordinary measurement with the save question.
     op.answers.push_back(false);
-    ASSERT_TRUE(doc.StartMeasurement());
-    ASSERT_TRUE(RunUntil([&] { return !doc.IsMeasuring(); }));
+    ASSERT_TRUE(doc.Measurement().StartMeasurement());
+    ASSERT_TRUE(RunUntil([&] { return !doc.Measurement().IsMeasuring(); }));
     EXPECT_EQ(op.questions, std::vector<std::string>{"Czy zapisać wynik pomiaru?"});
     EXPECT_TRUE(sound.tones.empty());
 }
@@ -150,12 +151,12 @@ TEST_F(DocSeriesTest, StopWhileWaitingForTheOperatorIgnoresALateConfirmation) {
     const std::string path = WriteFile(
         "seria.qvcfg", "1:1\n" + StaircaseEntry("") + StaircaseEntry("bwaitinput:\"1\";"));
     ASSERT_TRUE(doc.Series().Load(path));
-    EXPECT_FALSE(doc.StartMeasurement());
+    EXPECT_FALSE(doc.Measurement().StartMeasurement());
     ASSERT_TRUE(op.pendingConfirm);
     // A second Start while the series waits is refused.
-    EXPECT_FALSE(doc.StartMeasurement());
+    EXPECT_FALSE(doc.Measurement().StartMeasurement());
     EXPECT_EQ(op.messages.back(), "Operacja niedozwolona");
-    doc.StopMeasurement();
+    doc.Measurement().StopMeasurement();
     EXPECT_EQ(op.withdrawn, 1);
     op.pendingConfirm();
     RunUntil([] { return false; }, 10000);
@@ -167,12 +168,12 @@ TEST_F(DocSeriesTest, FailedParameterSendEndsTheSeries) {
     const std::string path =
         WriteFile("seria.qvcfg", "1:1\n" + StaircaseEntry("") + StaircaseEntry("*:\"5\";"));
     ASSERT_TRUE(doc.Series().Load(path));
-    ASSERT_TRUE(doc.Measurement().link->EnsureConnected());
+    ASSERT_TRUE(doc.Measurement().Measurement().link->EnsureConnected());
     transport.sendError = 104;
-    EXPECT_FALSE(doc.StartMeasurement());
+    EXPECT_FALSE(doc.Measurement().StartMeasurement());
     EXPECT_EQ(op.messages.back(), "Analizator odłączony");
     EXPECT_FALSE(doc.Series().IsActive());
-    EXPECT_EQ(doc.Measurement().run.CurveCount(), 0);
+    EXPECT_EQ(doc.Measurement().Measurement().run.CurveCount(), 0);
 }
 
 TEST_F(DocSeriesTest, FailedProgramChunkEndsTheMeasurementAndTheSeries) {
@@ -182,15 +183,15 @@ TEST_F(DocSeriesTest, FailedProgramChunkEndsTheMeasurementAndTheSeries) {
         "seria.qvcfg", "1:1\n" + StaircaseEntry("") +
                            StaircaseEntry("*:\"2\";potentialProgram:\"" + program + "\";"));
     ASSERT_TRUE(doc.Series().Load(path));
-    ASSERT_TRUE(doc.StartMeasurement());
+    ASSERT_TRUE(doc.Measurement().StartMeasurement());
     scheduler.AdvanceBy(1);  // the first chunk goes out
     transport.sendError = 104;
     scheduler.AdvanceBy(1);
     EXPECT_EQ(op.messages.back(), "Analizator odłączony");
-    EXPECT_FALSE(doc.IsMeasuring());
+    EXPECT_FALSE(doc.Measurement().IsMeasuring());
     EXPECT_FALSE(view.locked);
     EXPECT_FALSE(doc.Series().IsActive());
-    EXPECT_EQ(doc.Measurement().run.CurveCount(), 0);
+    EXPECT_EQ(doc.Measurement().Measurement().run.CurveCount(), 0);
     EXPECT_EQ(transport.CommandsOf(protocol::command::ProgramContinuation).size(), 1u);
 }
 
@@ -231,10 +232,10 @@ TEST_F(DocSeriesTest, ReadingFailuresShowTheirMessagesAndLeaveNoSeries) {
         const std::string path = WriteFile("case.qvcfg", c.text);
         op.messages.clear();
         if (c.atStart) {
-            doc.MeasurementParams().programInFile = true;
-            doc.MeasurementParams().programFilePath = path;
-            EXPECT_FALSE(doc.StartMeasurement()) << c.what;
-            doc.MeasurementParams().programInFile = false;
+            doc.Measurement().MeasurementParams().programInFile = true;
+            doc.Measurement().MeasurementParams().programFilePath = path;
+            EXPECT_FALSE(doc.Measurement().StartMeasurement()) << c.what;
+            doc.Measurement().MeasurementParams().programInFile = false;
         } else {
             EXPECT_FALSE(doc.Series().Load(path)) << c.what;
         }
@@ -252,10 +253,10 @@ TEST_F(DocSeriesTest, ProgramFileAtStartRunsTheSeriesFromItsOwnFolder) {
     // Entry files are found beside the program file, whatever the working folder is.
     const std::string path = WriteFile(
         "nocna.qvcfg", "1:1\n" + StaircaseEntry("") + StaircaseEntry("fname:\"wyniki.volt\";"));
-    doc.MeasurementParams().programInFile = true;
-    doc.MeasurementParams().programFilePath = path;
+    doc.Measurement().MeasurementParams().programInFile = true;
+    doc.Measurement().MeasurementParams().programFilePath = path;
     const auto cwd = std::filesystem::current_path();
-    EXPECT_TRUE(doc.StartMeasurement());
+    EXPECT_TRUE(doc.Measurement().StartMeasurement());
     EXPECT_EQ(std::filesystem::current_path(), cwd);
     ASSERT_TRUE(RunUntil([&] { return !doc.Series().IsActive(); }));
     EXPECT_TRUE(std::filesystem::exists(dir / "wyniki.volt"));

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "document/doc_area.h"
+#include "document/files_state.h"
+#include "document/measurement_state.h"
+
+namespace quorvel {
+
+class FilesArea;
+
+// The parameter sets, the analyzer link and the run (doc_measurement.cpp), reached by
+// CQuorvelDoc::Measurement().
+class MeasurementArea : private DocArea {
+  public:
+    MeasurementArea(CQuorvelDoc& doc, FilesArea& files);
+    ~MeasurementArea();
+
+    // The parameter sets, settings, link and run; created on first use. The windows and the CLI
+    // read them through State() and Settings() and change them only by commands; the writable
+    // forms serve the document's own areas and its tests.
+    MeasurementState& Measurement();
+    MeasurementSettings& MeasurementParams();
+    const MeasurementState& State() { return Measurement(); }
+    const MeasurementSettings& Settings() { return MeasurementParams(); }
+    // A parameter dialog works on a copy of the settings and hands it back here, whatever
+    // closed it: its sub-dialogs keep what they stored even when the dialog is cancelled.
+    void SetMeasurementParams(const MeasurementSettings& settings);
+    // The socket the analyzer link uses (not owned: it must outlive the document or be detached
+    // with nullptr first; nullptr: none, every connect fails).
+    void SetAnalyzerTransport(Transport* transport);
+    void SetAnalyzerAddress(const std::string& host, uint16_t port);
+    // Opening a parameter dialog chooses the family of the next Start, whatever closes it; the
+    // linear one also writes its fixed slots into the linear set.
+    void OpenPulseParams();
+    void OpenLinearParams();
+    // "&Start pomiaru": validates, creates the measurement curves, connects and sends the
+    // parameters. True when the measurement is running.
+    bool StartMeasurement();
+    // "Zatrzymanie pomiaru" (Esc).
+    void StopMeasurement();
+    bool IsMeasuring();
+    // The view drew the point it was asked to refresh; the next completed point asks again.
+    void MeasurementRepainted();
+    // Called by the view's repaint timer with the milliseconds since its last call: a running
+    // measurement that has heard nothing from the analyzer for longer than it can explain is
+    // ended as disconnected, keeping what it measured.
+    void MeasurementTick(int elapsedMs);
+    // Called by the link and the run (MeasurementEvents).
+    void HandleMeasurementFrame(const uint8_t* frame);
+    void HandleLinkError(const std::string& message);
+    void HandleConnectionLost();
+    void HandleFirstData();
+    void HandlePointReady(int curve, int point);
+    void HandleStatusText(const std::string& text);
+
+  private:
+    FilesArea& filesArea_;
+    FilesState& files_;
+    std::unique_ptr<MeasurementState> measurement_;
+    int AppendCurves(const std::string& path, std::span<Curve* const> curves);
+    void EndMeasurement();
+    bool SaveMeasurement();
+    void NameMeasurementCurves();
+    void KeepMeasurementCurves();
+    void LeaveMeasuringMode();
+};
+
+}  // namespace quorvel

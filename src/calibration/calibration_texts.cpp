@@ -4,23 +4,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/text_codec.h"
 #include "processing/statistics.h"
 
 namespace quorvel {
 
 namespace {
 
-// Byte offsets of the first byte of every UTF-8 character of text.
-std::vector<size_t> CharacterStarts(const std::string& text) {
-    std::vector<size_t> starts;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
-    }
-    return starts;
-}
-
 constexpr size_t kShownFileChars = 24;
-constexpr size_t kDots = 3;
 
 }  // namespace
 
@@ -43,10 +34,7 @@ std::string FormatCalibrationValue(double value) {
 }
 
 std::string ShortFileName(const std::string& name) {
-    const std::vector<size_t> starts = CharacterStarts(name);
-    if (starts.size() <= kShownFileChars) return name + " ";
-    const size_t keep = starts[starts.size() - kShownFileChars + kDots];
-    return std::string(kDots, '.') + name.substr(keep) + " ";
+    return ShortenTail(name, kShownFileChars) + " ";
 }
 
 std::string PointCountText(int n) {

@@ -47,67 +47,6 @@ std::string Num4(int value) {
     return Printf("%4d", value);
 }
 
-// Decodes one code point at i (advancing i); a stray byte stands for itself.
-char32_t NextCodePoint(const std::string& s, size_t& i) {
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char lead = byte(i);
-    int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-    if (extra > 0 && i + static_cast<size_t>(extra) >= s.size()) extra = 0;  // cut short
-    char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) cp = (cp << 6) | (byte(i + static_cast<size_t>(k)) & 0x3F);
-    i += static_cast<size_t>(extra) + 1;
-    return cp;
-}
-
-void AppendCodePoint(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// Upper-case partner of a lower-case letter of Latin-1 and Latin Extended-A (the Polish
-// letters among them), or 0.
-char32_t UpperOf(char32_t cp) {
-    if (cp >= 'a' && cp <= 'z') return cp - 0x20;
-    if (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7) return cp - 0x20;
-    const bool evenUpper = (cp >= 0x100 && cp <= 0x137) || (cp >= 0x14A && cp <= 0x177);
-    const bool oddUpper = (cp >= 0x139 && cp <= 0x148) || (cp >= 0x179 && cp <= 0x17E);
-    if (evenUpper && (cp % 2) == 1) return cp - 1;
-    if (oddUpper && (cp % 2) == 0) return cp - 1;
-    return 0;
-}
-
-char32_t LowerOf(char32_t cp) {
-    if (cp >= 'A' && cp <= 'Z') return cp + 0x20;
-    if (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) return cp + 0x20;
-    if (cp >= 0x100 && cp < 0x17F && UpperOf(cp + 1) == cp) return cp + 1;
-    return 0;
-}
-
-template <typename Map>
-std::string MapCase(const std::string& utf8, Map map) {
-    std::string out;
-    out.reserve(utf8.size());
-    for (size_t i = 0; i < utf8.size();) {
-        const char32_t cp = NextCodePoint(utf8, i);
-        const char32_t mapped = map(cp);
-        AppendCodePoint(out, mapped != 0 ? mapped : cp);
-    }
-    return out;
-}
-
 void ComposeTechnique(const Curve& curve, ParameterPanelTexts& t) {
     auto p = [&curve](int slotIndex) { return curve.GetParam(slotIndex); };
     const int tech = p(slot::Technique);
@@ -204,27 +143,6 @@ const char* ElectrodeName(int electrodeCode) {
 const char* SweepText(int sweepMode) {
     if (sweepMode < 0 || sweepMode >= static_cast<int>(kSweeps.size())) return "";
     return kSweeps[static_cast<size_t>(sweepMode)];
-}
-
-std::string ShortenTail(const std::string& utf8, size_t keep) {
-    const size_t length = Utf8Length(utf8);
-    if (length <= keep || keep < 3) return utf8;
-    // Skip the first length - keep + 3 characters, then put the dots in front of the rest.
-    size_t skip = length - keep + 3;
-    size_t i = 0;
-    while (skip > 0 && i < utf8.size()) {
-        NextCodePoint(utf8, i);
-        --skip;
-    }
-    return "..." + utf8.substr(i);
-}
-
-std::string Utf8Lower(const std::string& utf8) {
-    return MapCase(utf8, LowerOf);
-}
-
-std::string Utf8Upper(const std::string& utf8) {
-    return MapCase(utf8, UpperOf);
 }
 
 ParameterPanelTexts ComposeParameterPanel(const Curve* curve) {

@@ -4,6 +4,8 @@
 #include <array>
 #include <string>
 
+#include "core/text_codec.h"
+
 namespace quorvel {
 
 class Curve;
@@ -57,13 +59,5 @@ ParameterPanelTexts ComposeParameterPanel(const Curve* curve);
 // Names by code shared by the panel and the printed reports; "" for a code outside the list.
 const char* ElectrodeName(int electrodeCode);  // "DME" ... "układ wieloel."
 const char* SweepText(int sweepMode);          // " ", ", cykliczna", ", wielocykliczna"
-
-// The last keep characters of a UTF-8 text longer than keep, the first three of them replaced
-// by "..."; a text of at most keep characters is returned whole.
-std::string ShortenTail(const std::string& utf8, size_t keep);
-
-// Lower and upper case of a UTF-8 text, Polish letters included.
-std::string Utf8Lower(const std::string& utf8);
-std::string Utf8Upper(const std::string& utf8);
 
 }  // namespace quorvel

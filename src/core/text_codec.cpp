@@ -64,6 +64,37 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
+// Upper-case partner of a lower-case letter of Latin-1 and Latin Extended-A (the Polish
+// letters among them), or 0.
+char32_t UpperOf(char32_t cp) {
+    if (cp >= 'a' && cp <= 'z') return cp - 0x20;
+    if (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7) return cp - 0x20;
+    const bool evenUpper = (cp >= 0x100 && cp <= 0x137) || (cp >= 0x14A && cp <= 0x177);
+    const bool oddUpper = (cp >= 0x139 && cp <= 0x148) || (cp >= 0x179 && cp <= 0x17E);
+    if (evenUpper && (cp % 2) == 1) return cp - 1;
+    if (oddUpper && (cp % 2) == 0) return cp - 1;
+    return 0;
+}
+
+char32_t LowerOf(char32_t cp) {
+    if (cp >= 'A' && cp <= 'Z') return cp + 0x20;
+    if (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) return cp + 0x20;
+    if (cp >= 0x100 && cp < 0x17F && UpperOf(cp + 1) == cp) return cp + 1;
+    return 0;
+}
+
+template <typename Map>
+std::string MapCase(const std::string& utf8, Map map) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        const char32_t cp = NextCodePoint(utf8, i);
+        const char32_t mapped = map(cp);
+        AppendUtf8(out, mapped != 0 ? mapped : cp);
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string Utf8ToCp1250(const std::string& utf8) {
@@ -112,6 +143,27 @@ std::string Utf8Truncate(const std::string& utf8, size_t maxChars) {
     size_t i = 0;
     for (size_t n = 0; n < maxChars && i < utf8.size(); ++n) NextCodePoint(utf8, i);
     return utf8.substr(0, i);
+}
+
+std::string ShortenTail(const std::string& utf8, size_t keep) {
+    const size_t length = Utf8Length(utf8);
+    if (length <= keep || keep < 3) return utf8;
+    // Skip the first length - keep + 3 characters, then put the dots in front of the rest.
+    size_t skip = length - keep + 3;
+    size_t i = 0;
+    while (skip > 0 && i < utf8.size()) {
+        NextCodePoint(utf8, i);
+        --skip;
+    }
+    return "..." + utf8.substr(i);
+}
+
+std::string Utf8Lower(const std::string& utf8) {
+    return MapCase(utf8, LowerOf);
+}
+
+std::string Utf8Upper(const std::string& utf8) {
+    return MapCase(utf8, UpperOf);
 }
 
 }  // namespace quorvel

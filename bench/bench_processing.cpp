@@ -70,10 +70,12 @@ void Sizes(benchmark::internal::Benchmark* b) {
     b->Complexity(benchmark::oN);
 }
 
+// Every smoothing pass allocates the output it returns, as the library calls it is compared
+// with do, so neither side is timed with memory the other has to fault in.
 void BM_SavitzkyGolay_7_3(benchmark::State& state) {
     const std::vector<double> in = Input(state);
-    std::vector<double> out(in.size());
     for (auto _ : state) {
+        std::vector<double> out(in.size());
         SavitzkyGolay(in, out, 7, 3);
         benchmark::DoNotOptimize(out.data());
     }
@@ -83,9 +85,8 @@ BENCHMARK(BM_SavitzkyGolay_7_3)->Apply(Sizes);
 
 void BM_FftLowPass(benchmark::State& state) {
     const std::vector<double> in = Input(state);
-    std::vector<double> y;
     for (auto _ : state) {
-        y = in;
+        std::vector<double> y = in;
         LowPassFft(y, -500, 500);
         benchmark::DoNotOptimize(y.data());
     }
@@ -97,9 +98,8 @@ BENCHMARK(BM_FftLowPass)->Apply(Sizes)->Complexity(benchmark::oNLogN);
 // One timing loop for every median variant: each pass filters a fresh copy of the input.
 void TimeMedian(benchmark::State& state, int kind, int aperture) {
     const std::vector<double> in = Input(state);
-    std::vector<double> y;
     for (auto _ : state) {
-        y = in;
+        std::vector<double> y = in;
         SmoothMedianValues(y, kind, aperture);
         benchmark::DoNotOptimize(y.data());
     }
@@ -123,8 +123,8 @@ BENCHMARK(BM_MedianM53)->Apply(Sizes);
 
 void BM_Adaptive_15_7(benchmark::State& state) {
     const std::vector<double> in = Input(state);
-    std::vector<double> out(in.size());
     for (auto _ : state) {
+        std::vector<double> out(in.size());
         AdaptivePolynomial(in, out, 15, 7, kConfidence95);
         benchmark::DoNotOptimize(out.data());
     }

@@ -280,7 +280,7 @@ void MesForm::RefreshBackground(int mode) {
     if (background.backgroundLength > 0) {
         n = std::min(n, static_cast<size_t>(background.backgroundLength));
     }
-    const std::vector<double>& x = mode == 1 ? points.time : points.potential;
+    const auto& x = mode == 1 ? points.time : points.potential;
     n = std::min(n, x.size());
     plot->PlotXY(std::span<const double>(x.data(), n),
                  std::span<const double>(background.backgroundY.data(), n));

@@ -192,22 +192,32 @@ void BM_PeakHeight(benchmark::State& state) {
 BENCHMARK(BM_PeakHeight)->Apply(Sizes);
 
 // Averaging consumes its input, so every pass gets four fresh curves. Building them and
-// freeing the averaged result stay outside the timed region: only AverageCurves is timed.
-void BM_AverageFourCurves(benchmark::State& state) {
+// freeing the averaged result and the curves it took out stay outside the timed region: only
+// AverageCurves is timed. BM_AverageFourCurvesFreeing frees the removed curves inside it.
+void AverageRun(benchmark::State& state, bool handOver) {
     const std::vector<double> in = Input(state);
     for (auto _ : state) {
         state.PauseTiming();
         auto store = std::make_unique<CurveStore>();
         for (int k = 0; k < 4; ++k) store->AddExisting(MakeCurve(in));
+        std::vector<std::unique_ptr<Curve>> removed;
         state.ResumeTiming();
-        benchmark::DoNotOptimize(AverageCurves(*store));
+        benchmark::DoNotOptimize(AverageCurves(*store, handOver ? &removed : nullptr));
         state.PauseTiming();
+        removed.clear();
         store.reset();
         state.ResumeTiming();
     }
     state.SetComplexityN(state.range(0));
 }
+void BM_AverageFourCurves(benchmark::State& state) {
+    AverageRun(state, true);
+}
+void BM_AverageFourCurvesFreeing(benchmark::State& state) {
+    AverageRun(state, false);
+}
 BENCHMARK(BM_AverageFourCurves)->Apply(Sizes);
+BENCHMARK(BM_AverageFourCurvesFreeing)->Apply(Sizes);
 
 }  // namespace
 }  // namespace quorvel

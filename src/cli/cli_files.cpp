@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // quorvel-cli info, dump, export and demo: the curve files through the document's commands.
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -22,10 +19,6 @@ namespace {
 const char* TechniqueName(int code) {
     static const char* const kNames[] = {"schodkowa", "NP", "DP", "SQW", "LSV"};
     return code >= 0 && code < static_cast<int>(std::size(kNames)) ? kNames[code] : "?";
-}
-
-QString FromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 // Parses "COMMAND FILE [options]" and loads every curve of FILE into the document.
@@ -60,25 +53,52 @@ int RunInfo(const QStringList& args) {
     return kExitOk;
 }
 
-QJsonValue JsonValue(double v) {
-    return std::isfinite(v) ? QJsonValue(v) : QJsonValue();
+// Appends the JSON number of value, as JsonNumber writes it, without a string per number.
+void AppendNumber(std::string& out, double value) {
+    if (!std::isfinite(value)) {
+        out += "null";
+        return;
+    }
+    char buf[32];
+    const auto result = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, result.ptr);
 }
 
-QJsonObject CurveJson(const Curve& curve) {
-    QJsonArray params;
-    for (int s = 0; s < kSlotCount; ++s) params.append(curve.GetParam(s));
-    QJsonArray points;
-    for (int k = 0; k < curve.GetCount(); ++k)
-        points.append(QJsonArray{JsonValue(curve.GetTime(k)), JsonValue(curve.GetPotential(k)),
-                                 JsonValue(curve.GetCurrent(k))});
-    QJsonArray raw;
-    for (const float sample : curve.CopyRaw()) raw.append(JsonValue(sample));
-    return QJsonObject{{"name", FromUtf8(curve.GetName())},
-                       {"comment", FromUtf8(curve.GetComment())},
-                       {"fileName", FromUtf8(curve.GetFileName())},
-                       {"params", params},
-                       {"points", points},
-                       {"raw", raw}};
+// One curve as a JSON object, keys in alphabetical order as before, into out (which is
+// cleared first and keeps its capacity, so a dump allocates for its longest curve only).
+void CurveJson(const Curve& curve, std::string& out) {
+    out.clear();
+    out += "        {\"comment\": ";
+    out += JsonString(curve.GetComment());
+    out += ", \"fileName\": ";
+    out += JsonString(curve.GetFileName());
+    out += ", \"name\": ";
+    out += JsonString(curve.GetName());
+    out += ",\n         \"params\": [";
+    for (int s = 0; s < kSlotCount; ++s) {
+        if (s > 0) out += ',';
+        out += std::to_string(curve.GetParam(s));
+    }
+    out += "],\n         \"points\": [";
+    for (int k = 0; k < curve.GetCount(); ++k) {
+        out += k > 0 ? ",[" : "[";
+        AppendNumber(out, curve.GetTime(k));
+        out += ',';
+        AppendNumber(out, curve.GetPotential(k));
+        out += ',';
+        AppendNumber(out, curve.GetCurrent(k));
+        out += ']';
+    }
+    out += "],\n         \"raw\": [";
+    for (int k = 0; k < curve.GetRawCount(); ++k) {
+        if (k > 0) out += ',';
+        AppendNumber(out, static_cast<double>(curve.GetRaw(k)));
+    }
+    out += "]}";
+}
+
+bool Write(const std::string& text) {
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
 }
 
 int RunDump(const QStringList& args) {
@@ -90,10 +110,18 @@ int RunDump(const QStringList& args) {
         "params, points as [time ms, potential mV, current µA] and the raw 1 ms samples.");
     parser.addOption({"json", "JSON output (the only format)."});
     if (const auto end = LoadFileArgument(parser, args, doc, op)) return *end;
-    QJsonArray curves;
-    for (int k = 0; k < doc.Store().Count(); ++k) curves.append(CurveJson(*doc.Store().At(k)));
-    const QByteArray json = QJsonDocument(QJsonObject{{"curves", curves}}).toJson();
-    std::fwrite(json.constData(), 1, size_t(json.size()), stdout);
+    // Written curve by curve: the output of a large archive is many times the file, and only
+    // the text of one curve is held at a time.
+    std::string text = "{\n    \"curves\": [\n";
+    bool ok = Write(text);
+    const int count = doc.Store().Count();
+    for (int k = 0; k < count && ok; ++k) {
+        CurveJson(*doc.Store().At(k), text);
+        text += k + 1 < count ? ",\n" : "\n";
+        ok = Write(text);
+    }
+    ok = ok && Write("    ]\n}\n") && std::fflush(stdout) == 0;
+    if (!ok) return Fail("The JSON output could not be written.");
     return kExitOk;
 }
 

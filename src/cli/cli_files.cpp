@@ -10,6 +10,7 @@
 #include "cli/cli_command.h"
 #include "core/curve_params.h"
 #include "document/cquorvel_doc.h"
+#include "files/curve_file_listing.h"
 #include "files/curve_file_loader.h"
 
 namespace quorvel::cli {
@@ -21,20 +22,50 @@ const char* TechniqueName(int code) {
     return code >= 0 && code < static_cast<int>(std::size(kNames)) ? kNames[code] : "?";
 }
 
-// Parses "COMMAND FILE [options]" and loads every curve of FILE into the document.
-// Gives the exit status to end with, or nothing when the command goes on.
-std::optional<int> LoadFileArgument(QCommandLineParser& parser, const QStringList& args,
-                                    CQuorvelDoc& doc, ConsoleOperator& op) {
+// Parses "COMMAND FILE [options]" into path. Gives the exit status to end with, or nothing
+// when the command goes on.
+std::optional<int> ParseFileArgument(QCommandLineParser& parser, const QStringList& args,
+                                     std::string& path) {
     parser.addPositionalArgument("FILE", "A .volt or legacy .vol curve file.");
     if (const auto end = ParseCommandLine(parser, args)) return end;
     if (parser.positionalArguments().size() != 1)
         return UsageError(parser, "Exactly one FILE is needed.");
-    const std::string path = parser.positionalArguments().at(0).toStdString();
+    path = parser.positionalArguments().at(0).toStdString();
     if (CurveFileKindOf(path) == CurveFileKind::Other)
         return UsageError(parser, "FILE must end in .volt or .vol.");
+    return std::nullopt;
+}
+
+// Parses "COMMAND FILE [options]" and loads every curve of FILE into the document.
+// Gives the exit status to end with, or nothing when the command goes on.
+std::optional<int> LoadFileArgument(QCommandLineParser& parser, const QStringList& args,
+                                    CQuorvelDoc& doc, ConsoleOperator& op) {
+    std::string path;
+    if (const auto end = ParseFileArgument(parser, args, path)) return end;
     doc.LoadAllFromFile(path);
     if (op.MessageCount() > 0) return kExitFailure;
     return std::nullopt;
+}
+
+void PrintInfoLine(int k, const std::string& name, int points, int techniqueCode,
+                   const std::string& fileName) {
+    std::printf("%d\t%s\t%d\t%s\t%s\n", k, name.c_str(), points, TechniqueName(techniqueCode),
+                fileName.c_str());
+}
+
+// Lists a sound .volt file from its record headers alone; false when the file needs the full
+// read (a legacy file, no curves, a damaged or unknown record), whose messages then apply.
+bool ListFromHeaders(const std::string& path) {
+    if (CurveFileKindOf(path) != CurveFileKind::Volt) return false;
+    const std::optional<VoltListing> listing = ListVoltFile(path);
+    if (!listing || !listing->sound || listing->index.fileCurveCount <= 0) return false;
+    const std::string fileName = CurveFilePath(path);
+    for (size_t k = 0; k < listing->headers.size(); ++k) {
+        const CurveHeader& header = listing->headers[k];
+        PrintInfoLine(static_cast<int>(k), header.name, header.pointCount,
+                      header.params[slot::Technique], fileName);
+    }
+    return true;
 }
 
 int RunInfo(const QStringList& args) {
@@ -44,11 +75,15 @@ int RunInfo(const QStringList& args) {
     parser.setApplicationDescription(
         "Lists the curves of a curve file, one line per curve: "
         "index, name, points, technique, file.");
-    if (const auto end = LoadFileArgument(parser, args, doc, op)) return *end;
+    std::string path;
+    if (const auto end = ParseFileArgument(parser, args, path)) return *end;
+    if (ListFromHeaders(path)) return kExitOk;
+    doc.LoadAllFromFile(path);
+    if (op.MessageCount() > 0) return kExitFailure;
     for (int k = 0; k < doc.Store().Count(); ++k) {
         const Curve& curve = *doc.Store().At(k);
-        std::printf("%d\t%s\t%d\t%s\t%s\n", k, curve.GetName().c_str(), curve.GetCount(),
-                    TechniqueName(curve.GetParam(slot::Technique)), curve.GetFileName().c_str());
+        PrintInfoLine(k, curve.GetName(), curve.GetCount(), curve.GetParam(slot::Technique),
+                      curve.GetFileName());
     }
     return kExitOk;
 }

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/ascii_text.h"
+#include "files/curve_file_listing.h"
 #include "files/file_io.h"
 #include "files/vol_file.h"
 #include "files/volt_file.h"
@@ -80,9 +81,14 @@ LoadResult LoadCurveFile(const std::string& path, int selection, bool legacy, Cu
 }
 
 std::optional<FileIndex> ReadCurveFileIndex(const std::string& path, bool legacy) {
-    FileBytes file;
-    if (ReadWholeFile(path, file) != ReadStatus::Ok) return std::nullopt;
-    return legacy ? ReadVolIndex(file.Span()) : ReadVoltIndex(file.Span());
+    if (legacy) return ReadVolFileIndex(path);
+    std::optional<VoltListing> listing = ListVoltFile(path);
+    if (!listing) return std::nullopt;
+    return std::move(listing->index);
+}
+
+std::string CurveFilePath(const std::string& path) {
+    return AbsolutePath(path);
 }
 
 }  // namespace quorvel

@@ -36,7 +36,11 @@ struct LoadResult {
 LoadResult LoadCurveFile(const std::string& path, int selection, bool legacy, CurveStore& store,
                          const std::function<void()>& beforeFirstCurve = nullptr);
 
-// The directory of a curve file for the preview list; nullopt when it cannot be read.
+// The directory of a curve file for the preview list, read from the directory and record
+// headers only; nullopt when the file cannot be opened.
 std::optional<FileIndex> ReadCurveFileIndex(const std::string& path, bool legacy);
+
+// The file name a loaded curve carries for path: absolute and normalised.
+std::string CurveFilePath(const std::string& path);
 
 }  // namespace quorvel

@@ -14,6 +14,7 @@ namespace quorvel {
 namespace {
 
 constexpr const char* kCursorLayer = "cursors";
+constexpr const char* kOverlayLayer = "overlays";  // above the curves, below the cursors
 constexpr double kCursorGrabPixels = 6.0;
 constexpr double kValueMargin = 0.05;  // share of the Y span left free above and below
 
@@ -109,6 +110,13 @@ void GraphPlot::ApplyPen() {
     }
     graph_->setPen(pen);
     curve_->setPen(pen);
+}
+
+void GraphPlot::SetOverlay(bool overlay) {
+    overlay_ = overlay;
+    QCPLayer* layer = owner_->plot_->layer(overlay ? kOverlayLayer : "main");
+    graph_->setLayer(layer);
+    curve_->setLayer(layer);
 }
 
 void GraphPlot::ShowLayer() {
@@ -431,6 +439,10 @@ GraphControl::GraphControl(QWidget* parent) : QWidget(parent), plot_(new QCustom
     layout->addWidget(plot_);
 
     plot_->addLayer(kCursorLayer, plot_->layer("main"), QCustomPlot::limAbove);
+    plot_->addLayer(kOverlayLayer, plot_->layer("main"), QCustomPlot::limAbove);
+    // The legend is never shown; a plottable in it costs a scan of the legend on every add
+    // and remove, which made opening thousands of curves quadratic.
+    plot_->setAutoAddPlottableToLegend(false);
     plot_->axisRect()->setupFullAxesBox(true);
     plot_->xAxis2->setTickLabels(false);
     plot_->yAxis2->setTickLabels(false);
@@ -453,6 +465,7 @@ GraphControl::~GraphControl() {
     // Items and plottables leave the plot while it still exists.
     cursors_.clear();
     annotations_.clear();
+    plotsById_.clear();
     plots_.clear();
 }
 
@@ -518,6 +531,7 @@ GraphPlot* GraphControl::AddPlot() {
     graph->setSelectable(QCP::stNone);
     curve->setSelectable(QCP::stNone);
     plots_.push_back(std::unique_ptr<GraphPlot>(new GraphPlot(this, nextPlotId_++, graph, curve)));
+    plotsById_[plots_.back()->Id()] = plots_.back().get();
     return plots_.back().get();
 }
 
@@ -529,10 +543,8 @@ GraphPlot* GraphControl::FindPlot(std::string_view name) const {
 }
 
 GraphPlot* GraphControl::FindPlotById(int id) const {
-    for (const auto& plot : plots_) {
-        if (plot->Id() == id) return plot.get();
-    }
-    return nullptr;
+    const auto it = plotsById_.find(id);
+    return it != plotsById_.end() ? it->second : nullptr;
 }
 
 GraphPlot* GraphControl::PlotAt(int index) const {
@@ -542,6 +554,7 @@ GraphPlot* GraphControl::PlotAt(int index) const {
 
 void GraphControl::ForgetPlot(const GraphPlot* plot) {
     for (const auto& cursor : cursors_) cursor->Detach(plot);
+    plotsById_.erase(plot->Id());
     auto it = std::find_if(plots_.begin(), plots_.end(),
                            [plot](const auto& held) { return held.get() == plot; });
     if (it != plots_.end()) plots_.erase(it);

@@ -243,15 +243,26 @@ void MesForm::Refresh() {
     }
 }
 
+// The overlays stay in the graph from one refresh to the next: removing and adding a plot
+// scans every plot of the graph, which a refresh of thousands of curves cannot afford.
+GraphPlot* MesForm::OverlayPlot(const char* name) {
+    if (GraphPlot* plot = graph_->FindPlot(name)) return plot;
+    GraphPlot* plot = graph_->AddPlot();
+    plot->SetName(name);
+    plot->SetPickable(false);
+    plot->SetOverlay(true);
+    return plot;
+}
+
 void MesForm::RefreshOverlay(int mode) {
-    graph_->RemovePlot(kActiveOverlay);
-    GraphPlot* overlay = graph_->AddPlot();
-    overlay->SetName(kActiveOverlay);
-    overlay->SetPickable(false);
+    GraphPlot* overlay = OverlayPlot(kActiveOverlay);
     overlay->SetLineCode(graph::LineCurve);
     overlay->SetColor(activeColour_);
     const Curve* curve = doc_.Store().Current();
-    if (curve == nullptr) return;
+    if (curve == nullptr) {
+        overlay->Clear();
+        return;
+    }
     overlay->SetVisible(true);
     SetXAxisInverted(curve->GetParam(slot::StartPotential) > curve->GetParam(slot::EndPotential));
     PlotCurve(*overlay, *curve, mode);
@@ -267,13 +278,14 @@ void MesForm::RefreshBackground(int mode) {
         }
         return;
     }
-    graph_->RemovePlot(kBackgroundOverlay);
-    GraphPlot* plot = graph_->AddPlot();
-    plot->SetName(kBackgroundOverlay);
-    plot->SetPickable(false);
+    GraphPlot* plot = OverlayPlot(kBackgroundOverlay);
     plot->SetColor(QColor(128, 0, 128));
     plot->SetLineCode(graph::LineBackground);
-    if (mode == 2) return;
+    plot->SetVisible(true);
+    if (mode == 2) {
+        plot->Clear();
+        return;
+    }
     // One generated value per point of the active curve.
     const CurvePoints& points = curve->Points();
     size_t n = std::min(background.backgroundY.size(), static_cast<size_t>(curve->GetCount()));

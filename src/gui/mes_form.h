@@ -99,6 +99,7 @@ class MesForm : public QWidget, public PlotOwner {
     void LayOut(int cx, int cy);
     void PlotCurve(GraphPlot& plot, const Curve& curve, int mode) const;
     GraphPlot* EnsurePlot(Curve& curve, int index, const QColor& color);
+    GraphPlot* OverlayPlot(const char* name);
     void RefreshOverlay(int mode);
     void RefreshBackground(int mode);
     void OnListSelection();

@@ -28,9 +28,10 @@ bool EndsWith(const std::string& text, const std::string& tail) {
 
 }  // namespace
 
-bool CQuorvelDoc::LoadCurveFile(const std::string& path, int selection, bool legacy) {
-    const LoadResult result =
-        quorvel::LoadCurveFile(path, selection, legacy, store_, [this] { ArmUndo(); });
+bool CQuorvelDoc::LoadCurveFile(const std::string& path, int selection, bool legacy,
+                                const LoadProgress& progress) {
+    const LoadResult result = quorvel::LoadCurveFile(
+        path, selection, legacy, store_, [this] { ArmUndo(); }, progress);
     files_.workingFolder = result.folder;
     bool ok = true;
     switch (result.status) {
@@ -55,12 +56,12 @@ bool CQuorvelDoc::LoadCurveFile(const std::string& path, int selection, bool leg
     return ok;
 }
 
-bool CQuorvelDoc::LoadAllFromFile(const std::string& path) {
+bool CQuorvelDoc::LoadAllFromFile(const std::string& path, const LoadProgress& progress) {
     switch (CurveFileKindOf(path)) {
         case CurveFileKind::Volt:
-            return LoadCurveFile(path, 0, false);
+            return LoadCurveFile(path, 0, false, progress);
         case CurveFileKind::Vol:
-            return LoadCurveFile(path, 0, true);
+            return LoadCurveFile(path, 0, true, progress);
         case CurveFileKind::Other:
             break;
     }

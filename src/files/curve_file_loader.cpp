@@ -30,7 +30,8 @@ CurveFileKind CurveFileKindOf(const std::string& path) {
 }
 
 LoadResult LoadCurveFile(const std::string& path, int selection, bool legacy, CurveStore& store,
-                         const std::function<void()>& beforeFirstCurve) {
+                         const std::function<void()>& beforeFirstCurve,
+                         const LoadProgress& progress) {
     LoadResult result;
     const std::string fullPath = AbsolutePath(path);
     result.folder = std::filesystem::path(fullPath).parent_path().string();
@@ -73,6 +74,7 @@ LoadResult LoadCurveFile(const std::string& path, int selection, bool legacy, Cu
             result.curvesMade += read.code;
             if (store.CurrentIndex() != CurveStore::AllCurves)
                 store.SelectCurve(read.code == 2 ? read.second : read.first);
+            if (progress) progress(k + 1 - from, to - from);
         }
     } catch (const std::bad_alloc&) {
         result.status = LoadResult::Status::NoMemory;

@@ -6,6 +6,7 @@
 #include "document/files_state.h"
 #include "gui/file_dialogs.h"
 #include "gui/linear_param_dialog.h"
+#include "gui/load_progress.h"
 #include "gui/open_curves_dialog.h"
 #include "gui/pulse_param_dialog.h"
 #include "gui/rename_dialog.h"
@@ -27,9 +28,10 @@ bool EditLinearParams(QWidget* parent, CQuorvelDoc& doc) {
 
 void OpenCurves(QWidget* parent, CQuorvelDoc& doc, const std::function<void()>& afterLoad) {
     OpenCurvesDialog dialog(
-        [&doc, &afterLoad](const std::string& path, int selection, bool legacy) {
+        [&doc, &afterLoad, parent](const std::string& path, int selection, bool legacy) {
             // The document refreshes the views once curves came in.
-            doc.LoadCurveFile(path, selection, legacy);
+            LoadProgressShow progress(parent);
+            doc.LoadCurveFile(path, selection, legacy, progress.Callback());
             if (afterLoad) afterLoad();
         },
         parent);

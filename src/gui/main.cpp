@@ -16,6 +16,7 @@
 #include "document/cquorvel_doc.h"
 #include "gui/connection_dialog.h"
 #include "gui/gui_operator.h"
+#include "gui/load_progress.h"
 #include "gui/main_window.h"
 #include "gui/mes_form.h"
 #include "sim/sim_server.h"
@@ -43,7 +44,8 @@ void LoadStartFile(QString path, MainWindow& window, CQuorvelDoc& doc) {
     QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(kProgramTitle),
                     info.absoluteFilePath(), QMessageBox::Ok, &window);
     box.exec();
-    doc.LoadAllFromFile(info.absoluteFilePath().toStdString());
+    LoadProgressShow progress(&window);
+    doc.LoadAllFromFile(info.absoluteFilePath().toStdString(), progress.Callback());
     doc.RefreshViews();
     window.Form().FitWholeCurve();
 }

@@ -22,6 +22,7 @@
 #include "core/formatting.h"
 #include "document/cquorvel_doc.h"
 #include "gui/graph_control.h"
+#include "gui/load_progress.h"
 #include "gui/marker_modes.h"
 #include "gui/mouse_tool_slider.h"
 #include "processing/peak_search.h"
@@ -449,7 +450,10 @@ void MesForm::AxisModeChanged(int mode, const QString& caption) {
 
 void MesForm::LoadFiles(const QStringList& paths) {
     // Each file reports its own failure; the others still load.
-    for (const QString& path : paths) doc_.LoadAllFromFile(path.toStdString());
+    for (const QString& path : paths) {
+        LoadProgressShow progress(this);
+        doc_.LoadAllFromFile(path.toStdString(), progress.Callback());
+    }
     Refresh();
     FitWholeCurve();
 }

@@ -96,6 +96,16 @@ std::span<double> Curve::WritableCurrents() {
     return {points_.current.Edit().data(), static_cast<size_t>(points_.count)};
 }
 
+Curve::PointColumns Curve::FillPoints(int count) {
+    const auto n = static_cast<size_t>(std::clamp(count, 0, Capacity()));
+    points_.count = static_cast<int32_t>(n);
+    dirty_ = true;
+    if (n == 0) return {};
+    return {{points_.time.Edit().data(), n},
+            {points_.potential.Edit().data(), n},
+            {points_.current.Edit().data(), n}};
+}
+
 bool Curve::SetPlanned(int index, double time, double potential) {
     if (index < 0 || index >= Capacity()) return false;
     points_.time.Edit()[static_cast<size_t>(index)] = time;

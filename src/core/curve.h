@@ -80,6 +80,15 @@ class Curve {
     // The first count currents for rewriting in place (marks the curve dirty); valid until the
     // point data are reset or the curve is copied.
     std::span<double> WritableCurrents();
+    // Sets the count to count points (at most the capacity) and gives the three columns of
+    // those points for writing them in one pass, as a file reader does; valid until the point
+    // data are reset or the curve is copied.
+    struct PointColumns {
+        std::span<double> time;
+        std::span<double> potential;
+        std::span<double> current;
+    };
+    PointColumns FillPoints(int count);
     // Pre-fills potential and time at a position (a measurement plans its points this way).
     bool SetPlanned(int index, double time, double potential);
 

@@ -48,6 +48,24 @@ TEST(Curve, AddPointAppendsOrOverwritesByIndex) {
     }
 }
 
+TEST(Curve, FillPointsSetsTheCountWithinTheCapacity) {
+    Curve curve(4);
+    const Curve::PointColumns columns = curve.FillPoints(3);
+    ASSERT_EQ(columns.current.size(), 3u);
+    for (size_t k = 0; k < 3; ++k) {
+        columns.time[k] = 10.0 * k;
+        columns.potential[k] = -5.0 * k;
+        columns.current[k] = 0.5 * k;
+    }
+    EXPECT_EQ(curve.GetCount(), 3);
+    EXPECT_EQ(curve.CopyPotentials(), (std::vector<double>{0, -5, -10}));
+    EXPECT_TRUE(curve.AddPoint(1, 1, 1));  // appends after the filled points
+    EXPECT_EQ(curve.GetCount(), 4);
+    EXPECT_EQ(curve.FillPoints(9).time.size(), 4u);
+    EXPECT_EQ(curve.FillPoints(-1).time.size(), 0u);
+    EXPECT_EQ(curve.GetCount(), 0);
+}
+
 TEST(Curve, PositionsBeyondCapacityAreRefused) {
     Curve curve(2);
     EXPECT_TRUE(curve.AddPoint(0, 0, 1));
@@ -121,6 +139,7 @@ TEST(Curve, CopiesShareColumnsUntilOneWrites) {
         {"SetCurrent", [](Curve& c) { c.SetCurrent(1, 9); }, true, false, false},
         {"WritableCurrents", [](Curve& c) { c.WritableCurrents()[1] = 9; }, true, false, false},
         {"SetPlanned", [](Curve& c) { c.SetPlanned(1, 9, 9); }, false, true, true},
+        {"FillPoints", [](Curve& c) { c.FillPoints(3).time[0] = 9; }, true, true, true},
         {"ResetPoints", [](Curve& c) { c.ResetPoints(5); }, true, true, true},
     };
     for (const Case& c : cases) {

@@ -15,9 +15,15 @@
 
 #include <QApplication>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "files/curve_file_listing.h"
+#include "files/curve_file_loader.h"
+#include "files/volt_append.h"
 #include "gui/graph_control.h"
 #include "gui/mes_form.h"
 
@@ -155,12 +161,67 @@ void BM_FormFirstRefresh(benchmark::State& state) {
     }
 }
 
+// A file of 10,000 curves x 400 points, written once per run beside the working folder (or in
+// $QV_BENCH_DIR).
+const std::string& ArchivePath() {
+    static const std::string path = [] {
+        const char* dir = std::getenv("QV_BENCH_DIR");
+        const std::string target =
+            (std::filesystem::path(dir != nullptr ? dir : ".") / "bench_graph_archive.volt")
+                .string();
+        std::vector<std::unique_ptr<Curve>> curves;
+        std::vector<Curve*> list;
+        for (int c = 0; c < 10'000; ++c) {
+            curves.push_back(std::make_unique<Curve>(400));
+            FillCurve(*curves.back(), c, 400);
+            curves.back()->SetParam(slot::PointCount, 400);
+            curves.back()->SetName("k" + std::to_string(c));
+            list.push_back(curves.back().get());
+        }
+        AppendVoltCurves(target, list, AppendMode::Replace);
+        return target;
+    }();
+    return path;
+}
+
+// Opening the archive in the window as a dropped file is opened: the load, the refresh that
+// gives every curve its plot and the fit of the whole view; the window answers again after it.
+void BM_OpenArchive(benchmark::State& state) {
+    const std::string& path = ArchivePath();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto form = std::make_unique<Form>(0, 2);
+        state.ResumeTiming();
+        form->form->LoadWithFit([&] {
+            if (!form->doc.LoadAllFromFile(path)) state.SkipWithError("load failed");
+        });
+        state.PauseTiming();
+        form.reset();
+        state.ResumeTiming();
+    }
+}
+
+// The anchors of the same run: what "quorvel-cli info" does for the archive (its header
+// listing), and the full read of every curve it needed before.
+void BM_InfoListing(benchmark::State& state) {
+    const std::string& path = ArchivePath();
+    for (auto _ : state) benchmark::DoNotOptimize(ListVoltFile(path));
+}
+
+void BM_FullRead(benchmark::State& state) {
+    const std::string& path = ArchivePath();
+    for (auto _ : state) {
+        CurveStore store;
+        benchmark::DoNotOptimize(LoadCurveFile(path, 0, false, store));
+    }
+}
+
 void Sizes(benchmark::internal::Benchmark* b) {
     b->Args({50, 10'000})->Args({1'000, 4'000})->Args({2'000, 4'000});
     b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
-BENCHMARK(BM_BareReplot)->Apply(Sizes);
+BENCHMARK(BM_BareReplot)->Apply(Sizes)->Args({10'000, 400});  // the archive's replot
 BENCHMARK(BM_FormRefresh)->Apply(Sizes);
 BENCHMARK(BM_BareSetDataReplot)->Apply(Sizes);
 BENCHMARK(BM_FormRefreshChanged)->Apply(Sizes);
@@ -171,6 +232,9 @@ BENCHMARK(BM_FormFirstRefresh)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
+BENCHMARK(BM_OpenArchive)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_InfoListing)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FullRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

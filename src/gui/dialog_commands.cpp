@@ -26,13 +26,19 @@ bool EditLinearParams(QWidget* parent, CQuorvelDoc& doc) {
     return dialog.exec() == LinearParamDialog::kMeasure;
 }
 
-void OpenCurves(QWidget* parent, CQuorvelDoc& doc, const std::function<void()>& afterLoad) {
+void OpenCurves(QWidget* parent, CQuorvelDoc& doc, const LoadWrapper& aroundLoad) {
     OpenCurvesDialog dialog(
-        [&doc, &afterLoad, parent](const std::string& path, int selection, bool legacy) {
+        [&doc, &aroundLoad, parent](const std::string& path, int selection, bool legacy) {
             // The document refreshes the views once curves came in.
             LoadProgressShow progress(parent);
-            doc.LoadCurveFile(path, selection, legacy, progress.Callback());
-            if (afterLoad) afterLoad();
+            const auto load = [&] {
+                doc.LoadCurveFile(path, selection, legacy, progress.Callback());
+            };
+            if (aroundLoad) {
+                aroundLoad(load);
+            } else {
+                load();
+            }
         },
         parent);
     dialog.exec();

@@ -45,9 +45,8 @@ void LoadStartFile(QString path, MainWindow& window, CQuorvelDoc& doc) {
                     info.absoluteFilePath(), QMessageBox::Ok, &window);
     box.exec();
     LoadProgressShow progress(&window);
-    doc.LoadAllFromFile(info.absoluteFilePath().toStdString(), progress.Callback());
-    doc.RefreshViews();
-    window.Form().FitWholeCurve();
+    window.Form().LoadWithFit(
+        [&] { doc.LoadAllFromFile(info.absoluteFilePath().toStdString(), progress.Callback()); });
 }
 
 }  // namespace

@@ -236,12 +236,22 @@ void MesForm::Refresh() {
     curveList_->verticalScrollBar()->setValue(top);
     curveList_->setUpdatesEnabled(true);
     graph_->ResumeRedraw();
-    graph_->Repaint();
-    refreshing_ = false;
+    // A fit asked for before this refresh scales the new data in the same replot: a replot of
+    // thousands of curves costs as much as loading them.
     if (fitPending_) {
         fitPending_ = false;
-        FitWholeCurve();
+        graph_->ScaleOnce(graph::AxisX);
+        graph_->ScaleOnce(graph::AxisY);
     }
+    graph_->Repaint();
+    refreshing_ = false;
+}
+
+void MesForm::LoadWithFit(const std::function<void()>& load) {
+    fitPending_ = true;
+    load();
+    // Nothing came in (or no view refreshed): fit what is there, as before the load.
+    if (fitPending_) Refresh();
 }
 
 // The overlays stay in the graph from one refresh to the next: removing and adding a plot
@@ -452,10 +462,8 @@ void MesForm::LoadFiles(const QStringList& paths) {
     // Each file reports its own failure; the others still load.
     for (const QString& path : paths) {
         LoadProgressShow progress(this);
-        doc_.LoadAllFromFile(path.toStdString(), progress.Callback());
+        LoadWithFit([&] { doc_.LoadAllFromFile(path.toStdString(), progress.Callback()); });
     }
-    Refresh();
-    FitWholeCurve();
 }
 
 void MesForm::dragEnterEvent(QDragEnterEvent* event) {

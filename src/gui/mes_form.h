@@ -62,6 +62,9 @@ class MesForm : public QWidget, public PlotOwner {
     void AxisModeChanged(int mode, const QString& caption);
     // Loads each file as if opened, then refreshes and shows the curves whole.
     void LoadFiles(const QStringList& paths);
+    // Runs a load that refreshes the document's views and fits the whole view to the curves in
+    // that refresh's replot.
+    void LoadWithFit(const std::function<void()>& load);
 
     // Whether a measurement runs; the form asks it before it handles mouse and drop events.
     void SetRunningQuery(std::function<bool()> query) { isRunning_ = std::move(query); }

@@ -272,14 +272,23 @@ void ShellTest::droppedFileLoadsAndFits() {
     QCOMPARE(doc->Store().Count(), 0);
     Form().UnlockControls();
 
+    GraphControl& graph = Form().Graph();
+    const int repaints = graph.RepaintCount();
     drop(path);
     QVERIFY2(op->messages.empty(), op->messages.empty() ? "" : op->messages.front().c_str());
     QCOMPARE(doc->Store().Count(), 1);
     QCOMPARE(doc->Store().At(0)->GetName(), std::string("upuszczona"));
-    GraphControl& graph = Form().Graph();
     QCOMPARE(PlotOf(Form(), *doc->Store().At(0))->PointCount(), 50);
     QCOMPARE(graph.AxisMin(graph::AxisX), -900.0);
     QCOMPARE(graph.AxisMax(graph::AxisX), -900.0 + 12 * 49);
+    // The load's refresh already shows the fitted view: a replot of an archive is expensive.
+    QCOMPARE(graph.RepaintCount(), repaints + 1);
+
+    // A file that loads nothing still leaves the view fitted to what is there.
+    graph.SetAxisRange(graph::AxisX, 0, 1);
+    drop(QDir(dir.path()).filePath(QStringLiteral("brak.volt")).toStdString());
+    QCOMPARE(graph.AxisMin(graph::AxisX), -900.0);
+    op->messages.clear();
 }
 
 void ShellTest::graphClicksKeysAndReadoutCursor() {

@@ -72,17 +72,30 @@ Order OrderOf(std::span<const T> x, int n) {
 // ---------------------------------------------------------------------------------------------
 // GraphPlot
 
-GraphPlot::GraphPlot(GraphControl* owner, int id, QCPGraph* graph, QCPCurve* curve)
-    : owner_(owner), id_(id), graph_(graph), curve_(curve) {
+GraphPlot::GraphPlot(GraphControl* owner, int id, QCPGraph* graph)
+    : owner_(owner), id_(id), graph_(graph) {
     graph_->setAdaptiveSampling(true);
-    curve_->setLineStyle(QCPCurve::lsLine);
     ApplyPen();
     ShowLayer();
 }
 
 GraphPlot::~GraphPlot() {
     owner_->plot_->removePlottable(graph_);
-    owner_->plot_->removePlottable(curve_);
+    if (curve_ != nullptr) owner_->plot_->removePlottable(curve_);
+}
+
+QCPCurve* GraphPlot::ParametricCurve() {
+    // Made only for data whose X turns back: every plottable of the library is found by a
+    // scan of all the others when it is added, so thousands of curves keep to one each.
+    if (curve_ == nullptr) {
+        curve_ = new QCPCurve(owner_->plot_->xAxis, owner_->plot_->yAxis);
+        curve_->setSelectable(QCP::stNone);
+        curve_->setLineStyle(QCPCurve::lsLine);
+        curve_->setLayer(graph_->layer());
+        ApplyPen();
+        ShowLayer();
+    }
+    return curve_;
 }
 
 void GraphPlot::SetColor(const QColor& color) {
@@ -109,24 +122,24 @@ void GraphPlot::ApplyPen() {
         pen.setWidth(1);
     }
     graph_->setPen(pen);
-    curve_->setPen(pen);
+    if (curve_ != nullptr) curve_->setPen(pen);
 }
 
 void GraphPlot::SetOverlay(bool overlay) {
     overlay_ = overlay;
     QCPLayer* layer = owner_->plot_->layer(overlay ? kOverlayLayer : "main");
     graph_->setLayer(layer);
-    curve_->setLayer(layer);
+    if (curve_ != nullptr) curve_->setLayer(layer);
 }
 
 void GraphPlot::ShowLayer() {
     graph_->setVisible(visible_ && !useCurve_);
-    curve_->setVisible(visible_ && useCurve_);
+    if (curve_ != nullptr) curve_->setVisible(visible_ && useCurve_);
 }
 
 void GraphPlot::Clear() {
     graph_->data()->clear();
-    curve_->data()->clear();
+    if (curve_ != nullptr) curve_->data()->clear();
     useCurve_ = false;
     reversed_ = false;
     ShowLayer();
@@ -134,7 +147,7 @@ void GraphPlot::Clear() {
 
 template <typename Get>
 void GraphPlot::WriteGraph(int n, bool reversed, Get get) {
-    if (!curve_->data()->isEmpty()) curve_->data()->clear();
+    if (curve_ != nullptr && !curve_->data()->isEmpty()) curve_->data()->clear();
     QCPGraphDataContainer& data = *graph_->data();
     const int have = useCurve_ ? 0 : data.size();
     useCurve_ = false;
@@ -168,7 +181,7 @@ void GraphPlot::PlotXY(std::span<const double> x, std::span<const double> y) {
         graph_->data()->clear();
         QVector<QCPCurveData> data(n);
         for (int i = 0; i < n; ++i) data[i] = QCPCurveData(i, x[i], y[i]);
-        curve_->data()->set(data, true);
+        ParametricCurve()->data()->set(data, true);
         useCurve_ = true;
         reversed_ = false;
         ShowLayer();
@@ -211,13 +224,13 @@ void GraphPlot::AppendXY(double x, double y) {
         for (int i = 0; i < n; ++i) data[i] = QCPCurveData(i, PointX(i), PointY(i));
         data[n] = QCPCurveData(n, x, y);
         graph_->data()->clear();
-        curve_->data()->set(data, true);
+        ParametricCurve()->data()->set(data, true);
         useCurve_ = true;
         reversed_ = false;
         ShowLayer();
         return;
     }
-    curve_->data()->add(QCPCurveData(n, x, y));
+    ParametricCurve()->data()->add(QCPCurveData(n, x, y));
 }
 
 int GraphPlot::PointCount() const {
@@ -527,10 +540,8 @@ QString GraphControl::AxisCaption(int axis) const {
 
 GraphPlot* GraphControl::AddPlot() {
     auto* graph = plot_->addGraph();
-    auto* curve = new QCPCurve(plot_->xAxis, plot_->yAxis);
     graph->setSelectable(QCP::stNone);
-    curve->setSelectable(QCP::stNone);
-    plots_.push_back(std::unique_ptr<GraphPlot>(new GraphPlot(this, nextPlotId_++, graph, curve)));
+    plots_.push_back(std::unique_ptr<GraphPlot>(new GraphPlot(this, nextPlotId_++, graph)));
     plotsById_[plots_.back()->Id()] = plots_.back().get();
     return plots_.back().get();
 }

@@ -108,7 +108,8 @@ class GraphPlot {
 
   private:
     friend class GraphControl;
-    GraphPlot(GraphControl* owner, int id, QCPGraph* graph, QCPCurve* curve);
+    GraphPlot(GraphControl* owner, int id, QCPGraph* graph);
+    QCPCurve* ParametricCurve();
     void ApplyPen();
     void ShowLayer();
     int DataIndex(int index) const;
@@ -119,8 +120,8 @@ class GraphPlot {
     GraphControl* owner_;
     int id_;
     std::string name_;
-    QCPGraph* graph_;  // holds the data while X runs one way only (the fast path)
-    QCPCurve* curve_;  // holds it when X goes back and forth
+    QCPGraph* graph_;            // holds the data while X runs one way only (the fast path)
+    QCPCurve* curve_ = nullptr;  // holds it when X goes back and forth (made when needed)
     bool useCurve_ = false;
     bool reversed_ = false;  // the graph holds the points in reverse order
     QColor color_{0, 0, 255};

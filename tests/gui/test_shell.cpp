@@ -14,6 +14,7 @@
 #include <QtTest>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "core/formatting.h"
 #include "document/cquorvel_doc.h"
@@ -70,6 +71,7 @@ class ShellTest : public QObject {
     void layoutFollowsFormulas();
     void refreshDrawsStoreWithOverlayOnTop();
     void listSelectionKeepsZoom();
+    void plotKeepsTheOrderWhenXTurnsBack();
     void axisModesSwitchDataCaptionAndChecks();
     void droppedFileLoadsAndFits();
     void graphClicksKeysAndReadoutCursor();
@@ -214,6 +216,40 @@ void ShellTest::listSelectionKeepsZoom() {
     Form().Button(4)->click();
     QVERIFY(graph.AxisMin(graph::AxisX) <= -500.0);
     QVERIFY(graph.AxisMax(graph::AxisX) >= -210.0);
+}
+
+// A plot whose X runs back and forth (a cyclic sweep) is drawn parametrically; the points keep
+// the order they were given in, whether set at once or appended during a measurement.
+void ShellTest::plotKeepsTheOrderWhenXTurnsBack() {
+    GraphControl& graph = Form().Graph();
+    GraphPlot* whole = graph.AddPlot();
+    whole->SetName("cykl");
+    whole->SetColor(QColor(0, 128, 0));
+    const std::vector<double> x{0, 10, 20, 10, 0};
+    const std::vector<double> y{1, 2, 3, 4, 5};
+    whole->PlotXY(x, y);
+    GraphPlot* appended = graph.AddPlot();
+    for (size_t i = 0; i < x.size(); ++i) appended->AppendXY(x[i], y[i]);
+    for (GraphPlot* plot : {whole, appended}) {
+        QCOMPARE(plot->PointCount(), 5);
+        QCOMPARE(plot->PointX(3), 10.0);
+        QCOMPARE(plot->PointY(3), 4.0);
+        QCOMPARE(plot->PointX(4), 0.0);
+    }
+    whole->SetOverlay(true);
+    QVERIFY(whole->IsOverlay());
+    graph.Repaint();
+    // Back to X in one direction: the fast plot holds the data again.
+    whole->PlotXY(std::vector<double>{0, 1, 2}, std::vector<double>{7, 8, 9});
+    QCOMPARE(whole->PointCount(), 3);
+    QCOMPARE(whole->PointY(2), 9.0);
+    whole->Clear();
+    QCOMPARE(whole->PointCount(), 0);
+    QVERIFY(graph.RemovePlot("cykl"));
+    QVERIFY(graph.FindPlot("cykl") == nullptr);
+    QVERIFY(graph.FindPlotById(appended->Id()) == appended);
+    QVERIFY(graph.RemovePlotById(appended->Id()));
+    QVERIFY(graph.FindPlotById(appended->Id()) == nullptr);
 }
 
 void ShellTest::axisModesSwitchDataCaptionAndChecks() {

@@ -219,6 +219,30 @@ void BM_AverageFourCurvesFreeing(benchmark::State& state) {
 BENCHMARK(BM_AverageFourCurves)->Apply(Sizes);
 BENCHMARK(BM_AverageFourCurvesFreeing)->Apply(Sizes);
 
+// The undo step a processing command arms over a store of 1,000 curves x 4,000 points, then
+// the command changing the currents of one curve; beside it a copy of one curve's currents,
+// the least the step has to keep.
+void BM_ArmUndoThenChangeOneCurve(benchmark::State& state) {
+    const std::vector<double> in(Data().begin(), Data().begin() + 4000);
+    CurveStore store;
+    for (int k = 0; k < 1000; ++k) store.AddExisting(MakeCurve(in));
+    for (auto _ : state) {
+        store.ArmUndo();
+        for (double& value : store.At(0)->WritableCurrents()) value *= 1.0001;
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ArmUndoThenChangeOneCurve)->Unit(benchmark::kMillisecond);
+
+void BM_CopyOneCurrentColumn(benchmark::State& state) {
+    const std::vector<double> in(Data().begin(), Data().begin() + 4000);
+    for (auto _ : state) {
+        std::vector<double> copy(in);
+        benchmark::DoNotOptimize(copy.data());
+    }
+}
+BENCHMARK(BM_CopyOneCurrentColumn)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace quorvel
 

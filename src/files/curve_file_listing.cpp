@@ -100,6 +100,7 @@ std::optional<VoltListing> ListVoltFile(const std::string& path) {
     uint8_t word[4];
     if (size < 4 || !file.ReadAt(0, word, 4)) {
         index.damaged = size > 0;
+        listing.sound = !index.damaged;  // an empty file holds no broken record
         return listing;
     }
     index.fileCurveCount = bytes::Load<int32_t>(word);

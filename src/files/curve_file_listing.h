@@ -24,8 +24,9 @@ struct CurveHeader {
 struct VoltListing {
     FileIndex index;
     std::vector<CurveHeader> headers;  // one for each entry of index, in order
-    // True when every record is whole: its slots, points and raw samples lie inside it and
-    // this program knows all its slots. A full read of such a file reads every curve.
+    // True when the directory is whole and so is every record: its slots, points and raw
+    // samples lie inside it and this program knows all its slots. A full read of such a file
+    // reads every curve.
     bool sound = false;
 };
 

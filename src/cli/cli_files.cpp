@@ -144,18 +144,34 @@ int RunDump(const QStringList& args) {
         "Writes every curve of a curve file as JSON: name, comment, fileName, the 64 slots as "
         "params, points as [time ms, potential mV, current µA] and the raw 1 ms samples.");
     parser.addOption({"json", "JSON output (the only format)."});
-    if (const auto end = LoadFileArgument(parser, args, doc, op)) return *end;
+    std::string path;
+    if (const auto end = ParseFileArgument(parser, args, path)) return *end;
     // Written curve by curve: the output of a large archive is many times the file, and only
     // the text of one curve is held at a time.
-    std::string text = "{\n    \"curves\": [\n";
-    bool ok = Write(text);
-    const int count = doc.Store().Count();
-    for (int k = 0; k < count && ok; ++k) {
-        CurveJson(*doc.Store().At(k), text);
-        text += k + 1 < count ? ",\n" : "\n";
-        ok = Write(text);
+    std::string text;
+    bool first = true;
+    bool ok = true;
+    const auto dumpCurve = [&](const Curve& curve) {
+        CurveJson(curve, text);
+        ok = ok && (first || Write(",\n")) && Write(text);
+        first = false;
+        return ok;
+    };
+    // A sound .volt file is read record by record, so memory holds one curve; anything else
+    // is read whole by the document, which reports what is wrong with it.
+    const std::optional<VoltListing> listing =
+        CurveFileKindOf(path) == CurveFileKind::Volt ? ListVoltFile(path) : std::nullopt;
+    if (listing && listing->sound && listing->index.fileCurveCount > 0) {
+        ok = Write("{\n    \"curves\": [\n");
+        if (!ForEachVoltCurve(path, *listing, CurveFilePath(path), dumpCurve) && ok)
+            return Fail("The curve file changed while it was read.");
+    } else {
+        doc.LoadAllFromFile(path);
+        if (op.MessageCount() > 0) return kExitFailure;
+        ok = Write("{\n    \"curves\": [\n");
+        for (int k = 0; k < doc.Store().Count(); ++k) dumpCurve(*doc.Store().At(k));
     }
-    ok = ok && Write("    ]\n}\n") && std::fflush(stdout) == 0;
+    ok = ok && Write(first ? "" : "\n") && Write("    ]\n}\n") && std::fflush(stdout) == 0;
     if (!ok) return Fail("The JSON output could not be written.");
     return kExitOk;
 }

@@ -124,6 +124,7 @@ std::optional<VoltListing> ListVoltFile(const std::string& path) {
             break;
         }
         CurveHeader header;
+        header.length = length;
         std::string rawName;
         const HeadRead read = ReadHeader(file, pos, length, header, rawName);
         if (!read.named) {
@@ -141,6 +142,23 @@ std::optional<VoltListing> ListVoltFile(const std::string& path) {
     }
     listing.sound = sound && !index.damaged;
     return listing;
+}
+
+bool ForEachVoltCurve(const std::string& path, const VoltListing& listing,
+                      const std::string& fileName, const std::function<bool(const Curve&)>& visit) {
+    const ReadOnlyFile file(path);
+    if (!file.IsOpen()) return false;
+    std::vector<uint8_t> record;
+    for (size_t k = 0; k < listing.headers.size(); ++k) {
+        record.resize(static_cast<size_t>(listing.headers[k].length));
+        if (!file.ReadAt(listing.index.entries[k].position, record.data(), record.size()))
+            return false;
+        VoltRecord read = ReadVoltRecord(record, 0);
+        if (read.status != RecordStatus::Ok) return false;
+        read.curve->SetFileName(fileName);
+        if (!visit(*read.curve)) return false;
+    }
+    return true;
 }
 
 std::optional<FileIndex> ReadVolFileIndex(const std::string& path) {

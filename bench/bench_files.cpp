@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Reading and saving a .volt file of 1000 curves x 4000 points, beside a plain copy of the
-// same bytes in memory and a plain write + fsync of them. Files go to $QV_BENCH_DIR or the
+// Reading and saving a .volt file of 1000 curves x 4000 points, beside a plain write + fsync of
+// the same bytes and three anchors for the read: a copy into fresh memory (which pays the page
+// faults a new curve store pays too), a copy into memory reused from the last pass and a plain
+// read(2) of the file into reused memory. Files go to $QV_BENCH_DIR or the
 // working folder, so that the write is measured on a real disk.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -106,10 +108,41 @@ void BM_MemoryCopy(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.bytes.size));
 }
 
+void BM_MemoryCopyWarm(benchmark::State& state) {
+    Fixture& f = Data();
+    std::vector<uint8_t> copy(f.bytes.size);
+    for (auto _ : state) {
+        std::memcpy(copy.data(), f.bytes.data.get(), f.bytes.size);
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.bytes.size));
+}
+
+void BM_PlainRead(benchmark::State& state) {
+    Fixture& f = Data();
+    std::vector<uint8_t> buffer(f.bytes.size);
+    for (auto _ : state) {
+        const int fd = ::open(f.path.c_str(), O_RDONLY);
+        size_t done = 0;
+        while (done < buffer.size()) {
+            const ssize_t n = ::read(fd, buffer.data() + done, buffer.size() - done);
+            if (n <= 0) break;
+            done += size_t(n);
+        }
+        ::close(fd);
+        if (done != buffer.size()) state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.bytes.size));
+}
+
 BENCHMARK(BM_SaveVolt)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainWriteFsync)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadVolt)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MemoryCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MemoryCopyWarm)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main form's full Refresh of 50 curves x 10,000 points against a bare replot of the
-// plotting library holding the same data in a widget of the same size. Run offscreen:
+// The main form's full Refresh against a bare replot of the plotting library holding the same
+// data in a widget of the same size, at 50 curves x 10,000 points and at the many-curve sizes
+// of a laboratory's archive (1,000 and 2,000 curves x 4,000 points). Run offscreen:
 //   QT_QPA_PLATFORM=offscreen bench_graph
-// The ratio of BM_FormRefresh to BM_BareReplot (and of the "changed" pair) is the figure.
+// The ratio of BM_FormRefresh to BM_BareReplot (and of the "changed" pair) at one size is the
+// figure. BM_FormFirstRefresh is the window's share of opening a file: the first Refresh that
+// gives every curve of a freshly filled store its plot.
 // The document comes first: its headers use "slots" as a field name, which the plotting
 // library's header (included with the toolkit's keywords on) would otherwise turn into a macro.
 #include "document/cquorvel_doc.h"
@@ -12,9 +15,15 @@
 
 #include <QApplication>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "files/curve_file_listing.h"
+#include "files/curve_file_loader.h"
+#include "files/volt_append.h"
 #include "gui/graph_control.h"
 #include "gui/mes_form.h"
 
@@ -22,8 +31,6 @@ namespace {
 
 using namespace quorvel;
 
-constexpr int kCurves = 50;
-constexpr int kPoints = 10000;
 constexpr int kGraphWidth = 620;
 constexpr int kGraphHeight = 600;
 
@@ -34,11 +41,11 @@ class SilentOperator : public Operator {
 };
 
 // A differential-pulse-like curve: two peaks on a sloping base with a little noise.
-void FillCurve(Curve& curve, int index) {
+void FillCurve(Curve& curve, int index, int points) {
     uint32_t seed = 12345u + static_cast<uint32_t>(index);
-    for (int j = 0; j < kPoints; ++j) {
+    for (int j = 0; j < points; ++j) {
         seed = seed * 1664525u + 1013904223u;
-        const double e = -1200.0 + 1200.0 * j / (kPoints - 1);
+        const double e = -1200.0 + 1200.0 * j / (points - 1);
         const double noise = ((seed >> 8) % 1000) / 1000.0 - 0.5;
         const double i = 0.002 * e + 1.5 * std::exp(-std::pow((e + 800.0) / 40.0, 2)) +
                          (0.8 + 0.01 * index) * std::exp(-std::pow((e + 400.0) / 35.0, 2)) +
@@ -53,15 +60,17 @@ struct Form {
     SilentOperator op;
     CQuorvelDoc doc{op};
     std::unique_ptr<MesForm> form;
-    Form() {
-        for (int c = 0; c < kCurves; ++c) {
-            const int index = doc.Store().AddNew(kPoints);
-            FillCurve(*doc.Store().At(index), c);
+    const int curves;
+    Form(int curveCount, int points, bool refresh = true) : curves(curveCount) {
+        for (int c = 0; c < curves; ++c) {
+            const int index = doc.Store().AddNew(points);
+            FillCurve(*doc.Store().At(index), c, points);
         }
         doc.Store().SelectCurve(0);
         form = std::make_unique<MesForm>(doc);
         form->resize(kGraphWidth + 250, kGraphHeight + 83);
         form->show();
+        if (!refresh) return;
         form->Refresh();
         form->FitWholeCurve();
     }
@@ -72,13 +81,16 @@ struct Bare {
     std::vector<QCPGraph*> graphs;
     std::vector<QVector<double>> xs;
     std::vector<QVector<double>> ys;
-    Bare() {
-        for (int c = 0; c < kCurves; ++c) {
-            Curve curve(kPoints);
-            FillCurve(curve, c);
-            xs.emplace_back(kPoints);
-            ys.emplace_back(kPoints);
-            for (int j = 0; j < kPoints; ++j) {
+    const int curves;
+    Bare(int curveCount, int points) : curves(curveCount) {
+        // Like the form, the bare plot keeps its legend out of the way of adding plots.
+        plot.setAutoAddPlottableToLegend(false);
+        for (int c = 0; c < curves; ++c) {
+            Curve curve(points);
+            FillCurve(curve, c, points);
+            xs.emplace_back(points);
+            ys.emplace_back(points);
+            for (int j = 0; j < points; ++j) {
                 xs[c][j] = curve.GetPotential(j);
                 ys[c][j] = curve.GetCurrent(j);
             }
@@ -86,33 +98,40 @@ struct Bare {
         plot.resize(kGraphWidth, kGraphHeight);
         plot.xAxis->setLabel(QStringLiteral("Potencjał / mV"));
         plot.yAxis->setLabel(QStringLiteral("Prąd / µA"));
-        for (int c = 0; c < kCurves; ++c) graphs.push_back(plot.addGraph());
+        for (int c = 0; c < curves; ++c) graphs.push_back(plot.addGraph());
         SetData();
         plot.show();
         plot.rescaleAxes(true);
         plot.replot(QCustomPlot::rpImmediateRefresh);
     }
     void SetData() {
-        for (int c = 0; c < kCurves; ++c) {
+        for (int c = 0; c < curves; ++c) {
             graphs[c]->setData(xs[c], ys[c], true);
             graphs[c]->setPen(QPen(c == 0 ? QColor(255, 0, 0) : QColor(0, 0, 255)));
         }
     }
 };
 
+int Curves(const benchmark::State& state) {
+    return static_cast<int>(state.range(0));
+}
+int Points(const benchmark::State& state) {
+    return static_cast<int>(state.range(1));
+}
+
 void BM_BareReplot(benchmark::State& state) {
-    Bare bare;
+    Bare bare(Curves(state), Points(state));
     for (auto _ : state) bare.plot.replot(QCustomPlot::rpImmediateRefresh);
 }
 
 void BM_FormRefresh(benchmark::State& state) {
-    Form form;
+    Form form(Curves(state), Points(state));
     for (auto _ : state) form.form->Refresh();
 }
 
 // Every curve changed since the last refresh: the data goes to the graph again.
 void BM_BareSetDataReplot(benchmark::State& state) {
-    Bare bare;
+    Bare bare(Curves(state), Points(state));
     for (auto _ : state) {
         bare.SetData();
         bare.plot.replot(QCustomPlot::rpImmediateRefresh);
@@ -120,19 +139,102 @@ void BM_BareSetDataReplot(benchmark::State& state) {
 }
 
 void BM_FormRefreshChanged(benchmark::State& state) {
-    Form form;
+    Form form(Curves(state), Points(state));
     for (auto _ : state) {
         state.PauseTiming();
-        for (int c = 0; c < kCurves; ++c) form.doc.Store().At(c)->SetDirty(true);
+        for (int c = 0; c < form.curves; ++c) form.doc.Store().At(c)->SetDirty(true);
         state.ResumeTiming();
         form.form->Refresh();
     }
 }
 
-BENCHMARK(BM_BareReplot)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FormRefresh)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareSetDataReplot)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FormRefreshChanged)->Unit(benchmark::kMillisecond);
+// The first Refresh after a file has filled the store: every curve gets its plot.
+void BM_FormFirstRefresh(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto form = std::make_unique<Form>(Curves(state), Points(state), false);
+        state.ResumeTiming();
+        form->form->Refresh();
+        state.PauseTiming();
+        form.reset();
+        state.ResumeTiming();
+    }
+}
+
+// A file of 10,000 curves x 400 points, written once per run beside the working folder (or in
+// $QV_BENCH_DIR).
+const std::string& ArchivePath() {
+    static const std::string path = [] {
+        const char* dir = std::getenv("QV_BENCH_DIR");
+        const std::string target =
+            (std::filesystem::path(dir != nullptr ? dir : ".") / "bench_graph_archive.volt")
+                .string();
+        std::vector<std::unique_ptr<Curve>> curves;
+        std::vector<Curve*> list;
+        for (int c = 0; c < 10'000; ++c) {
+            curves.push_back(std::make_unique<Curve>(400));
+            FillCurve(*curves.back(), c, 400);
+            curves.back()->SetParam(slot::PointCount, 400);
+            curves.back()->SetName("k" + std::to_string(c));
+            list.push_back(curves.back().get());
+        }
+        AppendVoltCurves(target, list, AppendMode::Replace);
+        return target;
+    }();
+    return path;
+}
+
+// Opening the archive in the window as a dropped file is opened: the load, the refresh that
+// gives every curve its plot and the fit of the whole view; the window answers again after it.
+void BM_OpenArchive(benchmark::State& state) {
+    const std::string& path = ArchivePath();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto form = std::make_unique<Form>(0, 2);
+        state.ResumeTiming();
+        form->form->LoadWithFit([&] {
+            if (!form->doc.Files().LoadAllFromFile(path)) state.SkipWithError("load failed");
+        });
+        state.PauseTiming();
+        form.reset();
+        state.ResumeTiming();
+    }
+}
+
+// The anchors of the same run: what "quorvel-cli info" does for the archive (its header
+// listing), and the full read of every curve it needed before.
+void BM_InfoListing(benchmark::State& state) {
+    const std::string& path = ArchivePath();
+    for (auto _ : state) benchmark::DoNotOptimize(ListVoltFile(path));
+}
+
+void BM_FullRead(benchmark::State& state) {
+    const std::string& path = ArchivePath();
+    for (auto _ : state) {
+        CurveStore store;
+        benchmark::DoNotOptimize(LoadCurveFile(path, 0, false, store));
+    }
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+    b->Args({50, 10'000})->Args({1'000, 4'000})->Args({2'000, 4'000});
+    b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK(BM_BareReplot)->Apply(Sizes)->Args({10'000, 400});  // the archive's replot
+BENCHMARK(BM_FormRefresh)->Apply(Sizes);
+BENCHMARK(BM_BareSetDataReplot)->Apply(Sizes);
+BENCHMARK(BM_FormRefreshChanged)->Apply(Sizes);
+BENCHMARK(BM_FormFirstRefresh)
+    ->Args({1'000, 400})
+    ->Args({4'000, 400})
+    ->Args({10'000, 400})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK(BM_OpenArchive)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_InfoListing)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FullRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -70,10 +70,12 @@ void Sizes(benchmark::internal::Benchmark* b) {
     b->Complexity(benchmark::oN);
 }
 
+// Every smoothing pass allocates the output it returns, as the library calls it is compared
+// with do, so neither side is timed with memory the other has to fault in.
 void BM_SavitzkyGolay_7_3(benchmark::State& state) {
     const std::vector<double> in = Input(state);
-    std::vector<double> out(in.size());
     for (auto _ : state) {
+        std::vector<double> out(in.size());
         SavitzkyGolay(in, out, 7, 3);
         benchmark::DoNotOptimize(out.data());
     }
@@ -83,9 +85,8 @@ BENCHMARK(BM_SavitzkyGolay_7_3)->Apply(Sizes);
 
 void BM_FftLowPass(benchmark::State& state) {
     const std::vector<double> in = Input(state);
-    std::vector<double> y;
     for (auto _ : state) {
-        y = in;
+        std::vector<double> y = in;
         LowPassFft(y, -500, 500);
         benchmark::DoNotOptimize(y.data());
     }
@@ -97,9 +98,8 @@ BENCHMARK(BM_FftLowPass)->Apply(Sizes)->Complexity(benchmark::oNLogN);
 // One timing loop for every median variant: each pass filters a fresh copy of the input.
 void TimeMedian(benchmark::State& state, int kind, int aperture) {
     const std::vector<double> in = Input(state);
-    std::vector<double> y;
     for (auto _ : state) {
-        y = in;
+        std::vector<double> y = in;
         SmoothMedianValues(y, kind, aperture);
         benchmark::DoNotOptimize(y.data());
     }
@@ -123,8 +123,8 @@ BENCHMARK(BM_MedianM53)->Apply(Sizes);
 
 void BM_Adaptive_15_7(benchmark::State& state) {
     const std::vector<double> in = Input(state);
-    std::vector<double> out(in.size());
     for (auto _ : state) {
+        std::vector<double> out(in.size());
         AdaptivePolynomial(in, out, 15, 7, kConfidence95);
         benchmark::DoNotOptimize(out.data());
     }
@@ -192,22 +192,56 @@ void BM_PeakHeight(benchmark::State& state) {
 BENCHMARK(BM_PeakHeight)->Apply(Sizes);
 
 // Averaging consumes its input, so every pass gets four fresh curves. Building them and
-// freeing the averaged result stay outside the timed region: only AverageCurves is timed.
-void BM_AverageFourCurves(benchmark::State& state) {
+// freeing the averaged result and the curves it took out stay outside the timed region: only
+// AverageCurves is timed. BM_AverageFourCurvesFreeing frees the removed curves inside it.
+void AverageRun(benchmark::State& state, bool handOver) {
     const std::vector<double> in = Input(state);
     for (auto _ : state) {
         state.PauseTiming();
         auto store = std::make_unique<CurveStore>();
         for (int k = 0; k < 4; ++k) store->AddExisting(MakeCurve(in));
+        std::vector<std::unique_ptr<Curve>> removed;
         state.ResumeTiming();
-        benchmark::DoNotOptimize(AverageCurves(*store));
+        benchmark::DoNotOptimize(AverageCurves(*store, handOver ? &removed : nullptr));
         state.PauseTiming();
+        removed.clear();
         store.reset();
         state.ResumeTiming();
     }
     state.SetComplexityN(state.range(0));
 }
+void BM_AverageFourCurves(benchmark::State& state) {
+    AverageRun(state, true);
+}
+void BM_AverageFourCurvesFreeing(benchmark::State& state) {
+    AverageRun(state, false);
+}
 BENCHMARK(BM_AverageFourCurves)->Apply(Sizes);
+BENCHMARK(BM_AverageFourCurvesFreeing)->Apply(Sizes);
+
+// The undo step a processing command arms over a store of 1,000 curves x 4,000 points, then
+// the command changing the currents of one curve; beside it a copy of one curve's currents,
+// the least the step has to keep.
+void BM_ArmUndoThenChangeOneCurve(benchmark::State& state) {
+    const std::vector<double> in(Data().begin(), Data().begin() + 4000);
+    CurveStore store;
+    for (int k = 0; k < 1000; ++k) store.AddExisting(MakeCurve(in));
+    for (auto _ : state) {
+        store.ArmUndo();
+        for (double& value : store.At(0)->WritableCurrents()) value *= 1.0001;
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ArmUndoThenChangeOneCurve)->Unit(benchmark::kMillisecond);
+
+void BM_CopyOneCurrentColumn(benchmark::State& state) {
+    const std::vector<double> in(Data().begin(), Data().begin() + 4000);
+    for (auto _ : state) {
+        std::vector<double> copy(in);
+        benchmark::DoNotOptimize(copy.data());
+    }
+}
+BENCHMARK(BM_CopyOneCurrentColumn)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quorvel

@@ -4,8 +4,10 @@
 
 Writes 10^6 noisy samples to a temporary file, runs bench_processing on them (the benchmark
 reads the file named by QUORVEL_BENCH_DATA), times scipy.signal.savgol_filter (mode 'interp'),
-scipy.ndimage.median_filter and numpy.fft forward plus inverse on the same data and lengths,
-and prints the ratios: ours / theirs (below 1 is faster) and the growth from 10^5 to 10^6.
+scipy.ndimage.median_filter and the same FFT low-pass written with numpy (the end-to-end line
+removed, a real transform of the padded length, the band mask, the inverse and the line added
+back) on the same data and lengths, and prints the ratios: ours / theirs (below 1 is faster)
+and the growth from 10^5 to 10^6. Both sides allocate the output of every call.
 
 usage: compare_processing.py [path/to/bench_processing]
 """
@@ -26,6 +28,24 @@ def fft_length(n):
     # The complex length of the low-pass: half of 2^(ceil(log2 n) + 2), at least 256.
     p = int(np.ceil(np.log(n) / np.log(2.0))) + 2
     return max(256, (1 << p) // 2)
+
+
+def fft_low_pass(y, x1=-500.0, x2=500.0):
+    # The work LowPassFft(y, x1, x2) does, step for step: detrend, real transform of M points,
+    # keep factor of every bin (the mean of the masks of k and M - k), inverse, trend back.
+    n = y.size
+    m = fft_length(n)
+    slope = (y[0] - y[-1]) / (x1 - x2)
+    line = y[0] + slope * (x2 - x1) / n * np.arange(n)
+    spectrum = np.fft.rfft(y - line, n=m)
+    q = m // 256
+    k = np.arange(m // 2 + 1)
+
+    def kept(bins):
+        return ((bins + 1 < 10 * q) | (bins + 1 > 247 * q)).astype(float)
+
+    spectrum *= 0.5 * (kept(k) + kept((m - k) % m))
+    return np.fft.irfft(spectrum, n=m)[:n] + line
 
 
 def best_ms(func, repeat=7):
@@ -65,9 +85,7 @@ def main():
         theirs[("BM_SavitzkyGolay_7_3", n)] = best_ms(
             lambda: signal.savgol_filter(y, 7, 3, mode="interp"))
         theirs[("BM_MedianPlain_7", n)] = best_ms(lambda: ndimage.median_filter(y, size=7))
-        z = np.zeros(fft_length(n), dtype=complex)
-        z[:n] = y
-        theirs[("BM_FftLowPass", n)] = best_ms(lambda: np.fft.ifft(np.fft.fft(z)))
+        theirs[("BM_FftLowPass", n)] = best_ms(lambda: fft_low_pass(y))
 
     print(f"{'benchmark':32} {'N':>8} {'ours ms':>10} {'scipy ms':>10} {'ratio':>7}")
     for (name, n), ms in sorted(ours.items()):

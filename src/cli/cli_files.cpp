@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // quorvel-cli info, dump, export and demo: the curve files through the document's commands.
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -13,6 +10,7 @@
 #include "cli/cli_command.h"
 #include "core/curve_params.h"
 #include "document/cquorvel_doc.h"
+#include "files/curve_file_listing.h"
 #include "files/curve_file_loader.h"
 
 namespace quorvel::cli {
@@ -24,24 +22,50 @@ const char* TechniqueName(int code) {
     return code >= 0 && code < static_cast<int>(std::size(kNames)) ? kNames[code] : "?";
 }
 
-QString FromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+// Parses "COMMAND FILE [options]" into path. Gives the exit status to end with, or nothing
+// when the command goes on.
+std::optional<int> ParseFileArgument(QCommandLineParser& parser, const QStringList& args,
+                                     std::string& path) {
+    parser.addPositionalArgument("FILE", "A .volt or legacy .vol curve file.");
+    if (const auto end = ParseCommandLine(parser, args)) return end;
+    if (parser.positionalArguments().size() != 1)
+        return UsageError(parser, "Exactly one FILE is needed.");
+    path = parser.positionalArguments().at(0).toStdString();
+    if (CurveFileKindOf(path) == CurveFileKind::Other)
+        return UsageError(parser, "FILE must end in .volt or .vol.");
+    return std::nullopt;
 }
 
 // Parses "COMMAND FILE [options]" and loads every curve of FILE into the document.
 // Gives the exit status to end with, or nothing when the command goes on.
 std::optional<int> LoadFileArgument(QCommandLineParser& parser, const QStringList& args,
                                     CQuorvelDoc& doc, ConsoleOperator& op) {
-    parser.addPositionalArgument("FILE", "A .volt or legacy .vol curve file.");
-    if (const auto end = ParseCommandLine(parser, args)) return end;
-    if (parser.positionalArguments().size() != 1)
-        return UsageError(parser, "Exactly one FILE is needed.");
-    const std::string path = parser.positionalArguments().at(0).toStdString();
-    if (CurveFileKindOf(path) == CurveFileKind::Other)
-        return UsageError(parser, "FILE must end in .volt or .vol.");
+    std::string path;
+    if (const auto end = ParseFileArgument(parser, args, path)) return end;
     doc.Files().LoadAllFromFile(path);
     if (op.MessageCount() > 0) return kExitFailure;
     return std::nullopt;
+}
+
+void PrintInfoLine(int k, const std::string& name, int points, int techniqueCode,
+                   const std::string& fileName) {
+    std::printf("%d\t%s\t%d\t%s\t%s\n", k, name.c_str(), points, TechniqueName(techniqueCode),
+                fileName.c_str());
+}
+
+// Lists a sound .volt file from its record headers alone; false when the file needs the full
+// read (a legacy file, no curves, a damaged or unknown record), whose messages then apply.
+bool ListFromHeaders(const std::string& path) {
+    if (CurveFileKindOf(path) != CurveFileKind::Volt) return false;
+    const std::optional<VoltListing> listing = ListVoltFile(path);
+    if (!listing || !listing->sound || listing->index.fileCurveCount <= 0) return false;
+    const std::string fileName = CurveFilePath(path);
+    for (size_t k = 0; k < listing->headers.size(); ++k) {
+        const CurveHeader& header = listing->headers[k];
+        PrintInfoLine(static_cast<int>(k), header.name, header.pointCount,
+                      header.params[slot::Technique], fileName);
+    }
+    return true;
 }
 
 int RunInfo(const QStringList& args) {
@@ -51,34 +75,65 @@ int RunInfo(const QStringList& args) {
     parser.setApplicationDescription(
         "Lists the curves of a curve file, one line per curve: "
         "index, name, points, technique, file.");
-    if (const auto end = LoadFileArgument(parser, args, doc, op)) return *end;
+    std::string path;
+    if (const auto end = ParseFileArgument(parser, args, path)) return *end;
+    if (ListFromHeaders(path)) return kExitOk;
+    doc.Files().LoadAllFromFile(path);
+    if (op.MessageCount() > 0) return kExitFailure;
     for (int k = 0; k < doc.Store().Count(); ++k) {
         const Curve& curve = *doc.Store().At(k);
-        std::printf("%d\t%s\t%d\t%s\t%s\n", k, curve.GetName().c_str(), curve.GetCount(),
-                    TechniqueName(curve.GetParam(slot::Technique)), curve.GetFileName().c_str());
+        PrintInfoLine(k, curve.GetName(), curve.GetCount(), curve.GetParam(slot::Technique),
+                      curve.GetFileName());
     }
     return kExitOk;
 }
 
-QJsonValue JsonValue(double v) {
-    return std::isfinite(v) ? QJsonValue(v) : QJsonValue();
+// Appends the JSON number of value, as JsonNumber writes it, without a string per number.
+void AppendNumber(std::string& out, double value) {
+    if (!std::isfinite(value)) {
+        out += "null";
+        return;
+    }
+    char buf[32];
+    const auto result = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, result.ptr);
 }
 
-QJsonObject CurveJson(const Curve& curve) {
-    QJsonArray params;
-    for (int s = 0; s < kSlotCount; ++s) params.append(curve.GetParam(s));
-    QJsonArray points;
-    for (int k = 0; k < curve.GetCount(); ++k)
-        points.append(QJsonArray{JsonValue(curve.GetTime(k)), JsonValue(curve.GetPotential(k)),
-                                 JsonValue(curve.GetCurrent(k))});
-    QJsonArray raw;
-    for (const float sample : curve.CopyRaw()) raw.append(JsonValue(sample));
-    return QJsonObject{{"name", FromUtf8(curve.GetName())},
-                       {"comment", FromUtf8(curve.GetComment())},
-                       {"fileName", FromUtf8(curve.GetFileName())},
-                       {"params", params},
-                       {"points", points},
-                       {"raw", raw}};
+// One curve as a JSON object, keys in alphabetical order as before, into out (which is
+// cleared first and keeps its capacity, so a dump allocates for its longest curve only).
+void CurveJson(const Curve& curve, std::string& out) {
+    out.clear();
+    out += "        {\"comment\": ";
+    out += JsonString(curve.GetComment());
+    out += ", \"fileName\": ";
+    out += JsonString(curve.GetFileName());
+    out += ", \"name\": ";
+    out += JsonString(curve.GetName());
+    out += ",\n         \"params\": [";
+    for (int s = 0; s < kSlotCount; ++s) {
+        if (s > 0) out += ',';
+        out += std::to_string(curve.GetParam(s));
+    }
+    out += "],\n         \"points\": [";
+    for (int k = 0; k < curve.GetCount(); ++k) {
+        out += k > 0 ? ",[" : "[";
+        AppendNumber(out, curve.GetTime(k));
+        out += ',';
+        AppendNumber(out, curve.GetPotential(k));
+        out += ',';
+        AppendNumber(out, curve.GetCurrent(k));
+        out += ']';
+    }
+    out += "],\n         \"raw\": [";
+    for (int k = 0; k < curve.GetRawCount(); ++k) {
+        if (k > 0) out += ',';
+        AppendNumber(out, static_cast<double>(curve.GetRaw(k)));
+    }
+    out += "]}";
+}
+
+bool Write(const std::string& text) {
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
 }
 
 int RunDump(const QStringList& args) {
@@ -89,11 +144,35 @@ int RunDump(const QStringList& args) {
         "Writes every curve of a curve file as JSON: name, comment, fileName, the 64 slots as "
         "params, points as [time ms, potential mV, current µA] and the raw 1 ms samples.");
     parser.addOption({"json", "JSON output (the only format)."});
-    if (const auto end = LoadFileArgument(parser, args, doc, op)) return *end;
-    QJsonArray curves;
-    for (int k = 0; k < doc.Store().Count(); ++k) curves.append(CurveJson(*doc.Store().At(k)));
-    const QByteArray json = QJsonDocument(QJsonObject{{"curves", curves}}).toJson();
-    std::fwrite(json.constData(), 1, size_t(json.size()), stdout);
+    std::string path;
+    if (const auto end = ParseFileArgument(parser, args, path)) return *end;
+    // Written curve by curve: the output of a large archive is many times the file, and only
+    // the text of one curve is held at a time.
+    std::string text;
+    bool first = true;
+    bool ok = true;
+    const auto dumpCurve = [&](const Curve& curve) {
+        CurveJson(curve, text);
+        ok = ok && (first || Write(",\n")) && Write(text);
+        first = false;
+        return ok;
+    };
+    // A sound .volt file is read record by record, so memory holds one curve; anything else
+    // is read whole by the document, which reports what is wrong with it.
+    const std::optional<VoltListing> listing =
+        CurveFileKindOf(path) == CurveFileKind::Volt ? ListVoltFile(path) : std::nullopt;
+    if (listing && listing->sound && listing->index.fileCurveCount > 0) {
+        ok = Write("{\n    \"curves\": [\n");
+        if (!ForEachVoltCurve(path, *listing, CurveFilePath(path), dumpCurve) && ok)
+            return Fail("The curve file changed while it was read.");
+    } else {
+        doc.Files().LoadAllFromFile(path);
+        if (op.MessageCount() > 0) return kExitFailure;
+        ok = Write("{\n    \"curves\": [\n");
+        for (int k = 0; k < doc.Store().Count(); ++k) dumpCurve(*doc.Store().At(k));
+    }
+    ok = ok && Write(first ? "" : "\n") && Write("    ]\n}\n") && std::fflush(stdout) == 0;
+    if (!ok) return Fail("The JSON output could not be written.");
     return kExitOk;
 }
 

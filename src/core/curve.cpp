@@ -66,9 +66,9 @@ void Curve::ResetPoints(int capacity) {
 bool Curve::AddPoint(double time, double potential, double current, int index) {
     const int pos = WritePosition(index, points_.count);
     if (pos >= Capacity()) return false;
-    points_.time[static_cast<size_t>(pos)] = time;
-    points_.potential[static_cast<size_t>(pos)] = potential;
-    points_.current[static_cast<size_t>(pos)] = current;
+    points_.time.Edit()[static_cast<size_t>(pos)] = time;
+    points_.potential.Edit()[static_cast<size_t>(pos)] = potential;
+    points_.current.Edit()[static_cast<size_t>(pos)] = current;
     if (pos == points_.count) ++points_.count;
     dirty_ = true;
     return true;
@@ -77,7 +77,7 @@ bool Curve::AddPoint(double time, double potential, double current, int index) {
 bool Curve::AddCurrent(double current, int index) {
     const int pos = WritePosition(index, points_.count);
     if (pos >= Capacity()) return false;
-    points_.current[static_cast<size_t>(pos)] = current;
+    points_.current.Edit()[static_cast<size_t>(pos)] = current;
     if (pos == points_.count) ++points_.count;
     dirty_ = true;
     return true;
@@ -85,20 +85,31 @@ bool Curve::AddCurrent(double current, int index) {
 
 bool Curve::SetCurrent(int index, double current) {
     if (index < 0 || index >= Capacity()) return false;
-    points_.current[static_cast<size_t>(index)] = current;
+    points_.current.Edit()[static_cast<size_t>(index)] = current;
     dirty_ = true;
     return true;
 }
 
 std::span<double> Curve::WritableCurrents() {
     dirty_ = true;
-    return {points_.current.data(), static_cast<size_t>(points_.count)};
+    if (points_.count == 0) return {};
+    return {points_.current.Edit().data(), static_cast<size_t>(points_.count)};
+}
+
+Curve::PointColumns Curve::FillPoints(int count) {
+    const auto n = static_cast<size_t>(std::clamp(count, 0, Capacity()));
+    points_.count = static_cast<int32_t>(n);
+    dirty_ = true;
+    if (n == 0) return {};
+    return {{points_.time.Edit().data(), n},
+            {points_.potential.Edit().data(), n},
+            {points_.current.Edit().data(), n}};
 }
 
 bool Curve::SetPlanned(int index, double time, double potential) {
     if (index < 0 || index >= Capacity()) return false;
-    points_.time[static_cast<size_t>(index)] = time;
-    points_.potential[static_cast<size_t>(index)] = potential;
+    points_.time.Edit()[static_cast<size_t>(index)] = time;
+    points_.potential.Edit()[static_cast<size_t>(index)] = potential;
     dirty_ = true;
     return true;
 }
@@ -129,13 +140,13 @@ std::vector<double> Curve::CopyTimes() const {
 
 void Curve::PrepareRaw(int capacity, double rawSetting) {
     points_.rawSetting = rawSetting;
-    points_.raw.assign(static_cast<size_t>(std::max(capacity, 0)), 0.0F);
+    points_.raw.Assign(static_cast<size_t>(std::max(capacity, 0)), 0.0F);
     points_.rawCount = 0;
 }
 
 bool Curve::AddRaw(float sample) {
     if (points_.rawCount >= RawCapacity()) return false;
-    points_.raw[static_cast<size_t>(points_.rawCount++)] = sample;
+    points_.raw.Edit()[static_cast<size_t>(points_.rawCount++)] = sample;
     dirty_ = true;
     return true;
 }
@@ -150,9 +161,9 @@ std::vector<float> Curve::CopyRaw() const {
 
 void Curve::AllocateAccumulators(int size, bool withSecond) {
     const auto n = static_cast<size_t>(std::max(size, 0));
-    points_.accumFirst.assign(n, 0);
-    points_.accumCount.assign(n, 0);
-    points_.accumSecond.assign(withSecond ? n : 0, 0);
+    points_.accumFirst.Assign(n, 0);
+    points_.accumCount.Assign(n, 0);
+    points_.accumSecond.Assign(withSecond ? n : 0, 0);
     points_.accumAllocated = true;
     points_.hasAccumSecond = withSecond;
 }

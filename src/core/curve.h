@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/curve_params.h"
+#include "core/shared_column.h"
 
 namespace quorvel {
 
@@ -19,21 +20,23 @@ class PlotOwner {
 };
 
 // Point data of one curve: three columns of one fixed capacity (time in ms, potential in mV,
-// current in µA), raw 1 ms samples in µA, and the accumulators of a running measurement.
+// current in µA), raw 1 ms samples in µA, and the accumulators of a running measurement. The
+// columns are shared between copies of the curve until one of them writes, so an undo step
+// holds only the columns a command changed.
 struct CurvePoints {
     explicit CurvePoints(int capacity = 0);
 
-    std::vector<int32_t> accumFirst;
-    std::vector<int32_t> accumSecond;
-    std::vector<int32_t> accumCount;
+    SharedColumn<int32_t> accumFirst;
+    SharedColumn<int32_t> accumSecond;
+    SharedColumn<int32_t> accumCount;
     bool accumAllocated = false;
     bool hasAccumSecond = false;
-    std::vector<double> current;
-    std::vector<double> potential;
-    std::vector<double> time;
+    SharedColumn<double> current;
+    SharedColumn<double> potential;
+    SharedColumn<double> time;
     int32_t count = 0;
     double rawSetting = 0.0;
-    std::vector<float> raw;  // capacity = raw.size()
+    SharedColumn<float> raw;  // capacity = raw.size()
     int32_t rawCount = 0;
 };
 
@@ -43,7 +46,8 @@ class Curve {
   public:
     explicit Curve(int capacity = 1);
     ~Curve();
-    // A copy carries all data but no plot: it is drawn afresh when shown.
+    // A copy carries all data but no plot: it is drawn afresh when shown. Its point columns are
+    // shared with the original until either writes to them.
     Curve(const Curve& other);
     Curve& operator=(const Curve& other);
     Curve(Curve&&) = delete;
@@ -74,8 +78,17 @@ class Curve {
     // Overwrites one current (index < capacity); count is unchanged.
     bool SetCurrent(int index, double current);
     // The first count currents for rewriting in place (marks the curve dirty); valid until the
-    // point data are reset.
+    // point data are reset or the curve is copied.
     std::span<double> WritableCurrents();
+    // Sets the count to count points (at most the capacity) and gives the three columns of
+    // those points for writing them in one pass, as a file reader does; valid until the point
+    // data are reset or the curve is copied.
+    struct PointColumns {
+        std::span<double> time;
+        std::span<double> potential;
+        std::span<double> current;
+    };
+    PointColumns FillPoints(int count);
     // Pre-fills potential and time at a position (a measurement plans its points this way).
     bool SetPlanned(int index, double time, double potential);
 
@@ -101,10 +114,10 @@ class Curve {
     bool HasAccumSecond() const { return points_.hasAccumSecond; }
     int AccumSize() const { return static_cast<int>(points_.accumFirst.size()); }
     // Element access; the caller keeps index below AccumSize().
-    int32_t& AccumFirst(int index) { return points_.accumFirst[index]; }
-    int32_t& AccumSecond(int index) { return points_.accumSecond[index]; }
-    int32_t& AccumCount(int index) { return points_.accumCount[index]; }
-    int32_t AccumCount(int index) const { return points_.accumCount[index]; }
+    int32_t& AccumFirst(int index) { return points_.accumFirst.Edit()[Slot(index)]; }
+    int32_t& AccumSecond(int index) { return points_.accumSecond.Edit()[Slot(index)]; }
+    int32_t& AccumCount(int index) { return points_.accumCount.Edit()[Slot(index)]; }
+    int32_t AccumCount(int index) const { return points_.accumCount[Slot(index)]; }
 
     const CurvePoints& Points() const { return points_; }
 
@@ -121,6 +134,8 @@ class Curve {
     void StampDateTime();
 
   private:
+    static size_t Slot(int index) { return static_cast<size_t>(index); }
+
     CurvePoints points_;
     std::string fileName_;
     std::string name_;

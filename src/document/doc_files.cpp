@@ -34,9 +34,10 @@ MeasurementSettings& FilesArea::MeasurementParams() {
     return doc_.Measurement().MeasurementParams();
 }
 
-bool FilesArea::LoadCurveFile(const std::string& path, int selection, bool legacy) {
-    const LoadResult result =
-        quorvel::LoadCurveFile(path, selection, legacy, store_, [this] { ArmUndo(); });
+bool FilesArea::LoadCurveFile(const std::string& path, int selection, bool legacy,
+                              const LoadProgress& progress) {
+    const LoadResult result = quorvel::LoadCurveFile(
+        path, selection, legacy, store_, [this] { ArmUndo(); }, progress);
     files_.workingFolder = result.folder;
     bool ok = true;
     switch (result.status) {
@@ -61,12 +62,12 @@ bool FilesArea::LoadCurveFile(const std::string& path, int selection, bool legac
     return ok;
 }
 
-bool FilesArea::LoadAllFromFile(const std::string& path) {
+bool FilesArea::LoadAllFromFile(const std::string& path, const LoadProgress& progress) {
     switch (CurveFileKindOf(path)) {
         case CurveFileKind::Volt:
-            return LoadCurveFile(path, 0, false);
+            return LoadCurveFile(path, 0, false, progress);
         case CurveFileKind::Vol:
-            return LoadCurveFile(path, 0, true);
+            return LoadCurveFile(path, 0, true, progress);
         case CurveFileKind::Other:
             break;
     }

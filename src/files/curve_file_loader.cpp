@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/ascii_text.h"
+#include "files/curve_file_listing.h"
 #include "files/file_io.h"
 #include "files/vol_file.h"
 #include "files/volt_file.h"
@@ -34,7 +35,8 @@ CurveFileKind CurveFileKindOf(const std::string& path) {
 }
 
 LoadResult LoadCurveFile(const std::string& path, int selection, bool legacy, CurveStore& store,
-                         const std::function<void()>& beforeFirstCurve) {
+                         const std::function<void()>& beforeFirstCurve,
+                         const LoadProgress& progress) {
     LoadResult result;
     const std::string fullPath = AbsolutePath(path);
     result.folder = std::filesystem::path(fullPath).parent_path().string();
@@ -83,6 +85,7 @@ LoadResult LoadCurveFile(const std::string& path, int selection, bool legacy, Cu
             result.curvesMade += read.code;
             if (store.CurrentIndex() != CurveStore::AllCurves)
                 store.SelectCurve(read.code == 2 ? read.second : read.first);
+            if (progress) progress(k + 1 - from, to - from);
         }
     } catch (const std::bad_alloc&) {
         result.status = LoadResult::Status::NoMemory;
@@ -91,9 +94,14 @@ LoadResult LoadCurveFile(const std::string& path, int selection, bool legacy, Cu
 }
 
 std::optional<FileIndex> ReadCurveFileIndex(const std::string& path, bool legacy) {
-    FileBytes file;
-    if (ReadWholeFile(path, file) != ReadStatus::Ok) return std::nullopt;
-    return legacy ? ReadVolIndex(file.Span()) : ReadVoltIndex(file.Span());
+    if (legacy) return ReadVolFileIndex(path);
+    std::optional<VoltListing> listing = ListVoltFile(path);
+    if (!listing) return std::nullopt;
+    return std::move(listing->index);
+}
+
+std::string CurveFilePath(const std::string& path) {
+    return AbsolutePath(path);
 }
 
 }  // namespace quorvel

@@ -124,7 +124,16 @@ bool WriteFileSafely(const std::string& path, std::span<const uint8_t> data) {
     return writer.Open() && writer.Write(data) && writer.Finish() && writer.Replace();
 }
 
-ReadOnlyFile::ReadOnlyFile(const std::string& path) : fd_(OpenRetrying(path.c_str(), O_RDONLY)) {}
+ReadOnlyFile::ReadOnlyFile(const std::string& path)
+    : fd_(OpenRetrying(path.c_str(), O_RDONLY | O_NONBLOCK)) {
+    // As for ReadWholeFile: a pipe or device is never opened as a curve file, and opening it
+    // must not wait for a writer.
+    struct stat st {};
+    if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
 
 ReadOnlyFile::~ReadOnlyFile() {
     if (fd_ >= 0) ::close(fd_);

@@ -54,7 +54,8 @@ class SafeFileWriter {
 // Writes data as the whole new content of path through a SafeFileWriter.
 bool WriteFileSafely(const std::string& path, std::span<const uint8_t> data);
 
-// A read-only file for positioned reads (used to check a written file as it is on disk).
+// A read-only regular file for positioned reads (a written file checked as it is on disk, a
+// file listed from its headers); anything else (a pipe, a device, a folder) is not open.
 class ReadOnlyFile {
   public:
     explicit ReadOnlyFile(const std::string& path);

@@ -104,12 +104,14 @@ VoltRecord ReadVoltRecord(std::span<const uint8_t> file, size_t offset) {
     if (pointCount < 0 || r.Remaining() / kPointBytes < static_cast<size_t>(pointCount))
         return result;
     curve->ResetPoints(pointCount + 10);
-    for (int32_t k = 0; k < pointCount; ++k) {
-        const uint8_t* p = r.Here();
-        curve->AddPoint(bytes::Load<double>(p), bytes::Load<double>(p + 8),
-                        bytes::Load<double>(p + 16));
-        r.Skip(kPointBytes);
+    const Curve::PointColumns columns = curve->FillPoints(pointCount);
+    const uint8_t* p = r.Here();
+    for (size_t k = 0; k < columns.current.size(); ++k, p += kPointBytes) {
+        columns.time[k] = bytes::Load<double>(p);
+        columns.potential[k] = bytes::Load<double>(p + 8);
+        columns.current[k] = bytes::Load<double>(p + 16);
     }
+    r.Skip(kPointBytes * static_cast<size_t>(pointCount));
 
     const int32_t rawFlag = curve->GetParam(slot::RawDataFlag);
     if (rawFlag != 0) {

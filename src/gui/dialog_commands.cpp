@@ -6,6 +6,7 @@
 #include "document/files_state.h"
 #include "gui/file_dialogs.h"
 #include "gui/linear_param_dialog.h"
+#include "gui/load_progress.h"
 #include "gui/open_curves_dialog.h"
 #include "gui/pulse_param_dialog.h"
 #include "gui/rename_dialog.h"
@@ -31,12 +32,19 @@ bool EditLinearParams(QWidget* parent, CQuorvelDoc& doc) {
     return measure;
 }
 
-void OpenCurves(QWidget* parent, CQuorvelDoc& doc, const std::function<void()>& afterLoad) {
+void OpenCurves(QWidget* parent, CQuorvelDoc& doc, const LoadWrapper& aroundLoad) {
     OpenCurvesDialog dialog(
-        [&doc, &afterLoad](const std::string& path, int selection, bool legacy) {
+        [&doc, &aroundLoad, parent](const std::string& path, int selection, bool legacy) {
             // The document refreshes the views once curves came in.
-            doc.Files().LoadCurveFile(path, selection, legacy);
-            if (afterLoad) afterLoad();
+            LoadProgressShow progress(parent);
+            const auto load = [&] {
+                doc.Files().LoadCurveFile(path, selection, legacy, progress.Callback());
+            };
+            if (aroundLoad) {
+                aroundLoad(load);
+            } else {
+                load();
+            }
         },
         [&doc](const std::string& path) { return doc.Files().CurvePreview(path); }, parent);
     dialog.exec();

@@ -25,9 +25,10 @@ bool EditPulseParams(QWidget* parent, CQuorvelDoc& doc);
 bool EditLinearParams(QWidget* parent, CQuorvelDoc& doc);
 
 // "&Otwórz...": the open dialog with the curve preview; it stays open after every load and
-// closes only by "Zamknij". afterLoad runs after each load (the main window scales both axes of
-// the graph to the data there); the views are already refreshed by then.
-void OpenCurves(QWidget* parent, CQuorvelDoc& doc, const std::function<void()>& afterLoad = {});
+// closes only by "Zamknij". aroundLoad, when given, runs each load it is handed (the main window
+// has the graph fit the loaded curves in the refresh the load ends with).
+using LoadWrapper = std::function<void(const std::function<void()>& load)>;
+void OpenCurves(QWidget* parent, CQuorvelDoc& doc, const LoadWrapper& aroundLoad = {});
 
 // "&Dołącz" (Ctrl+S): the active curve or all curves appended to a .volt file.
 void AppendCurves(QWidget* parent, CQuorvelDoc& doc);

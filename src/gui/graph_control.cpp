@@ -14,6 +14,7 @@ namespace quorvel {
 namespace {
 
 constexpr const char* kCursorLayer = "cursors";
+constexpr const char* kOverlayLayer = "overlays";  // above the curves, below the cursors
 constexpr double kCursorGrabPixels = 6.0;
 constexpr double kValueMargin = 0.05;  // share of the Y span left free above and below
 
@@ -71,17 +72,30 @@ Order OrderOf(std::span<const T> x, int n) {
 // ---------------------------------------------------------------------------------------------
 // GraphPlot
 
-GraphPlot::GraphPlot(GraphControl* owner, int id, QCPGraph* graph, QCPCurve* curve)
-    : owner_(owner), id_(id), graph_(graph), curve_(curve) {
+GraphPlot::GraphPlot(GraphControl* owner, int id, QCPGraph* graph)
+    : owner_(owner), id_(id), graph_(graph) {
     graph_->setAdaptiveSampling(true);
-    curve_->setLineStyle(QCPCurve::lsLine);
     ApplyPen();
     ShowLayer();
 }
 
 GraphPlot::~GraphPlot() {
     owner_->plot_->removePlottable(graph_);
-    owner_->plot_->removePlottable(curve_);
+    if (curve_ != nullptr) owner_->plot_->removePlottable(curve_);
+}
+
+QCPCurve* GraphPlot::ParametricCurve() {
+    // Made only for data whose X turns back: every plottable of the library is found by a
+    // scan of all the others when it is added, so thousands of curves keep to one each.
+    if (curve_ == nullptr) {
+        curve_ = new QCPCurve(owner_->plot_->xAxis, owner_->plot_->yAxis);
+        curve_->setSelectable(QCP::stNone);
+        curve_->setLineStyle(QCPCurve::lsLine);
+        curve_->setLayer(graph_->layer());
+        ApplyPen();
+        ShowLayer();
+    }
+    return curve_;
 }
 
 void GraphPlot::SetColor(const QColor& color) {
@@ -108,24 +122,33 @@ void GraphPlot::ApplyPen() {
         pen.setWidth(1);
     }
     graph_->setPen(pen);
-    curve_->setPen(pen);
+    if (curve_ != nullptr) curve_->setPen(pen);
     const bool points = lineCode_ == graph::LinePoints;
     const QCPScatterStyle scatter(points ? QCPScatterStyle::ssDisc : QCPScatterStyle::ssNone,
                                   color_, color_, 7);
     graph_->setLineStyle(points ? QCPGraph::lsNone : QCPGraph::lsLine);
     graph_->setScatterStyle(scatter);
-    curve_->setLineStyle(points ? QCPCurve::lsNone : QCPCurve::lsLine);
-    curve_->setScatterStyle(scatter);
+    if (curve_ != nullptr) {
+        curve_->setLineStyle(points ? QCPCurve::lsNone : QCPCurve::lsLine);
+        curve_->setScatterStyle(scatter);
+    }
+}
+
+void GraphPlot::SetOverlay(bool overlay) {
+    overlay_ = overlay;
+    QCPLayer* layer = owner_->plot_->layer(overlay ? kOverlayLayer : "main");
+    graph_->setLayer(layer);
+    if (curve_ != nullptr) curve_->setLayer(layer);
 }
 
 void GraphPlot::ShowLayer() {
     graph_->setVisible(visible_ && !useCurve_);
-    curve_->setVisible(visible_ && useCurve_);
+    if (curve_ != nullptr) curve_->setVisible(visible_ && useCurve_);
 }
 
 void GraphPlot::Clear() {
     graph_->data()->clear();
-    curve_->data()->clear();
+    if (curve_ != nullptr) curve_->data()->clear();
     useCurve_ = false;
     reversed_ = false;
     ShowLayer();
@@ -133,7 +156,7 @@ void GraphPlot::Clear() {
 
 template <typename Get>
 void GraphPlot::WriteGraph(int n, bool reversed, Get get) {
-    if (!curve_->data()->isEmpty()) curve_->data()->clear();
+    if (curve_ != nullptr && !curve_->data()->isEmpty()) curve_->data()->clear();
     QCPGraphDataContainer& data = *graph_->data();
     const int have = useCurve_ ? 0 : data.size();
     useCurve_ = false;
@@ -167,7 +190,7 @@ void GraphPlot::PlotXY(std::span<const double> x, std::span<const double> y) {
         graph_->data()->clear();
         QVector<QCPCurveData> data(n);
         for (int i = 0; i < n; ++i) data[i] = QCPCurveData(i, x[i], y[i]);
-        curve_->data()->set(data, true);
+        ParametricCurve()->data()->set(data, true);
         useCurve_ = true;
         reversed_ = false;
         ShowLayer();
@@ -406,6 +429,10 @@ GraphControl::GraphControl(QWidget* parent) : QWidget(parent), plot_(new QCustom
     layout->addWidget(plot_);
 
     plot_->addLayer(kCursorLayer, plot_->layer("main"), QCustomPlot::limAbove);
+    plot_->addLayer(kOverlayLayer, plot_->layer("main"), QCustomPlot::limAbove);
+    // The legend is never shown; a plottable in it costs a scan of the legend on every add
+    // and remove, which made opening thousands of curves quadratic.
+    plot_->setAutoAddPlottableToLegend(false);
     plot_->axisRect()->setupFullAxesBox(true);
     plot_->xAxis2->setTickLabels(false);
     plot_->yAxis2->setTickLabels(false);
@@ -428,6 +455,7 @@ GraphControl::~GraphControl() {
     // Items and plottables leave the plot while it still exists.
     cursors_.clear();
     annotations_.clear();
+    plotsById_.clear();
     plots_.clear();
 }
 
@@ -489,10 +517,9 @@ QString GraphControl::AxisCaption(int axis) const {
 
 GraphPlot* GraphControl::AddPlot() {
     auto* graph = plot_->addGraph();
-    auto* curve = new QCPCurve(plot_->xAxis, plot_->yAxis);
     graph->setSelectable(QCP::stNone);
-    curve->setSelectable(QCP::stNone);
-    plots_.push_back(std::unique_ptr<GraphPlot>(new GraphPlot(this, nextPlotId_++, graph, curve)));
+    plots_.push_back(std::unique_ptr<GraphPlot>(new GraphPlot(this, nextPlotId_++, graph)));
+    plotsById_[plots_.back()->Id()] = plots_.back().get();
     return plots_.back().get();
 }
 
@@ -504,10 +531,8 @@ GraphPlot* GraphControl::FindPlot(std::string_view name) const {
 }
 
 GraphPlot* GraphControl::FindPlotById(int id) const {
-    for (const auto& plot : plots_) {
-        if (plot->Id() == id) return plot.get();
-    }
-    return nullptr;
+    const auto it = plotsById_.find(id);
+    return it != plotsById_.end() ? it->second : nullptr;
 }
 
 GraphPlot* GraphControl::PlotAt(int index) const {
@@ -517,6 +542,7 @@ GraphPlot* GraphControl::PlotAt(int index) const {
 
 void GraphControl::ForgetPlot(const GraphPlot* plot) {
     for (const auto& cursor : cursors_) cursor->Detach(plot);
+    plotsById_.erase(plot->Id());
     auto it = std::find_if(plots_.begin(), plots_.end(),
                            [plot](const auto& held) { return held.get() == plot; });
     if (it != plots_.end()) plots_.erase(it);

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class QCustomPlot;
@@ -88,6 +89,10 @@ class GraphPlot {
     // A plot that is not pickable is skipped when a cursor looks for the nearest point.
     bool IsPickable() const { return pickable_; }
     void SetPickable(bool pickable) { pickable_ = pickable; }
+    // An overlay is drawn above every ordinary plot, however many are added after it, so a
+    // highlight can stay in place from one refresh to the next.
+    bool IsOverlay() const { return overlay_; }
+    void SetOverlay(bool overlay);
 
     void Clear();
     // Draws x[i] against y[i] for the common length of both.
@@ -104,7 +109,8 @@ class GraphPlot {
 
   private:
     friend class GraphControl;
-    GraphPlot(GraphControl* owner, int id, QCPGraph* graph, QCPCurve* curve);
+    GraphPlot(GraphControl* owner, int id, QCPGraph* graph);
+    QCPCurve* ParametricCurve();
     void ApplyPen();
     void ShowLayer();
     int DataIndex(int index) const;
@@ -115,13 +121,14 @@ class GraphPlot {
     GraphControl* owner_;
     int id_;
     std::string name_;
-    QCPGraph* graph_;  // holds the data while X runs one way only (the fast path)
-    QCPCurve* curve_;  // holds it when X goes back and forth
+    QCPGraph* graph_;            // holds the data while X runs one way only (the fast path)
+    QCPCurve* curve_ = nullptr;  // holds it when X goes back and forth (made when needed)
     bool useCurve_ = false;
     bool reversed_ = false;  // the graph holds the points in reverse order
     QColor color_{0, 0, 255};
     bool visible_ = true;
     bool pickable_ = true;
+    bool overlay_ = false;
     int lineCode_ = graph::LineCurve;
 };
 
@@ -289,6 +296,8 @@ class GraphControl : public QWidget {
 
     QCustomPlot* plot_;
     std::vector<std::unique_ptr<GraphPlot>> plots_;
+    // Curves find their plots by id on every refresh: a thousand curves must not scan.
+    std::unordered_map<int, GraphPlot*> plotsById_;
     std::vector<std::unique_ptr<GraphCursor>> cursors_;
     std::vector<std::unique_ptr<GraphAnnotation>> annotations_;
     int nextPlotId_ = 1;

@@ -17,6 +17,7 @@
 #include "document/doc_series.h"
 #include "gui/connection_dialog.h"
 #include "gui/gui_operator.h"
+#include "gui/load_progress.h"
 #include "gui/main_window.h"
 #include "gui/mes_form.h"
 #include "gui/qt_scheduler.h"
@@ -47,9 +48,10 @@ void LoadStartFile(QString path, MainWindow& window, CQuorvelDoc& doc) {
     QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(kProgramTitle),
                     info.absoluteFilePath(), QMessageBox::Ok, &window);
     box.exec();
-    doc.Files().LoadAllFromFile(info.absoluteFilePath().toStdString());
-    doc.RefreshViews();
-    window.Form().FitWholeCurve();
+    LoadProgressShow progress(&window);
+    window.Form().LoadWithFit([&] {
+        doc.Files().LoadAllFromFile(info.absoluteFilePath().toStdString(), progress.Callback());
+    });
 }
 
 }  // namespace

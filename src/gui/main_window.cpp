@@ -145,7 +145,7 @@ void MainWindow::BuildMenus() {
 
     QMenu* file = bar->addMenu(QStringLiteral("&Plik"));
     file->addAction(Make(cmd::Open, "&Otwórz...\tCtrl+O", [this, self, &doc] {
-        OpenCurves(self, doc, [this] { form_->FitWholeCurve(); });
+        OpenCurves(self, doc, [this](const auto& load) { form_->LoadWithFit(load); });
     }));
     file->addAction(
         Make(cmd::Append, "&Dołącz\tCtrl+D", [self, &doc] { AppendCurves(self, doc); }));

@@ -25,6 +25,7 @@
 #include "document/cquorvel_doc.h"
 #include "document/marker_texts.h"
 #include "gui/graph_control.h"
+#include "gui/load_progress.h"
 #include "gui/marker_modes.h"
 #include "gui/mouse_tool_slider.h"
 #include "processing/peak_search.h"
@@ -244,6 +245,13 @@ void MesForm::Refresh() {
     curveList_->verticalScrollBar()->setValue(top);
     curveList_->setUpdatesEnabled(true);
     graph_->ResumeRedraw();
+    // A fit asked for before this refresh scales the new data in the same replot: a replot of
+    // thousands of curves costs as much as loading them.
+    if (fitPending_) {
+        fitPending_ = false;
+        graph_->ScaleOnce(graph::AxisX);
+        graph_->ScaleOnce(graph::AxisY);
+    }
     graph_->Repaint();
     refreshing_ = false;
 }
@@ -264,15 +272,33 @@ void MesForm::MarkerTrackingChanged() {
     graph_->Repaint();
 }
 
+void MesForm::LoadWithFit(const std::function<void()>& load) {
+    fitPending_ = true;
+    load();
+    // Nothing came in (or no view refreshed): fit what is there, as before the load.
+    if (fitPending_) Refresh();
+}
+
+// The overlays stay in the graph from one refresh to the next: removing and adding a plot
+// scans every plot of the graph, which a refresh of thousands of curves cannot afford.
+GraphPlot* MesForm::OverlayPlot(const char* name) {
+    if (GraphPlot* plot = graph_->FindPlot(name)) return plot;
+    GraphPlot* plot = graph_->AddPlot();
+    plot->SetName(name);
+    plot->SetPickable(false);
+    plot->SetOverlay(true);
+    return plot;
+}
+
 void MesForm::RefreshOverlay(int mode) {
-    graph_->RemovePlot(kActiveOverlay);
-    GraphPlot* overlay = graph_->AddPlot();
-    overlay->SetName(kActiveOverlay);
-    overlay->SetPickable(false);
+    GraphPlot* overlay = OverlayPlot(kActiveOverlay);
     overlay->SetLineCode(graph::LineCurve);
     overlay->SetColor(activeColour_);
     const Curve* curve = doc_.Store().Current();
-    if (curve == nullptr) return;
+    if (curve == nullptr) {
+        overlay->Clear();
+        return;
+    }
     overlay->SetVisible(true);
     SetXAxisInverted(curve->GetParam(slot::StartPotential) > curve->GetParam(slot::EndPotential));
     PlotCurve(*overlay, *curve, mode);
@@ -288,20 +314,21 @@ void MesForm::RefreshBackground(int mode) {
         }
         return;
     }
-    graph_->RemovePlot(kBackgroundOverlay);
-    GraphPlot* plot = graph_->AddPlot();
-    plot->SetName(kBackgroundOverlay);
-    plot->SetPickable(false);
+    GraphPlot* plot = OverlayPlot(kBackgroundOverlay);
     plot->SetColor(QColor(128, 0, 128));
     plot->SetLineCode(graph::LineBackground);
-    if (mode == x_axis::Sample) return;
+    plot->SetVisible(true);
+    if (mode == x_axis::Sample) {
+        plot->Clear();
+        return;
+    }
     // One generated value per point of the active curve.
     const CurvePoints& points = curve->Points();
     size_t n = std::min(background.backgroundY.size(), static_cast<size_t>(curve->GetCount()));
     if (background.backgroundLength > 0) {
         n = std::min(n, static_cast<size_t>(background.backgroundLength));
     }
-    const std::vector<double>& x = mode == x_axis::Time ? points.time : points.potential;
+    const auto& x = mode == x_axis::Time ? points.time : points.potential;
     n = std::min(n, x.size());
     plot->PlotXY(std::span<const double>(x.data(), n),
                  std::span<const double>(background.backgroundY.data(), n));
@@ -448,9 +475,10 @@ void MesForm::AxisModeChanged(int mode, const QString& caption) {
 
 void MesForm::LoadFiles(const QStringList& paths) {
     // Each file reports its own failure; the others still load.
-    for (const QString& path : paths) doc_.Files().LoadAllFromFile(path.toStdString());
-    Refresh();
-    FitWholeCurve();
+    for (const QString& path : paths) {
+        LoadProgressShow progress(this);
+        LoadWithFit([&] { doc_.Files().LoadAllFromFile(path.toStdString(), progress.Callback()); });
+    }
 }
 
 void MesForm::dragEnterEvent(QDragEnterEvent* event) {

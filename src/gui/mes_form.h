@@ -68,6 +68,9 @@ class MesForm : public QWidget, public PlotOwner {
     void AxisModeChanged(int mode, const QString& caption);
     // Loads each file as if opened, then refreshes and shows the curves whole.
     void LoadFiles(const QStringList& paths);
+    // Runs a load that refreshes the document's views and fits the whole view to the curves in
+    // that refresh's replot.
+    void LoadWithFit(const std::function<void()>& load);
 
     // Whether a measurement runs; the form asks it before it handles mouse and drop events.
     void SetRunningQuery(std::function<bool()> query) { isRunning_ = std::move(query); }
@@ -106,6 +109,7 @@ class MesForm : public QWidget, public PlotOwner {
     void LayOut(int cx, int cy);
     void PlotCurve(GraphPlot& plot, const Curve& curve, int mode) const;
     GraphPlot* EnsurePlot(Curve& curve, int index, const QColor& color);
+    GraphPlot* OverlayPlot(const char* name);
     void RefreshOverlay(int mode);
     void RefreshBackground(int mode);
     void OnListSelection();
@@ -135,6 +139,8 @@ class MesForm : public QWidget, public PlotOwner {
     QColor activeColour_{255, 0, 0};
     bool controlsLocked_ = false;
     bool xInverted_ = false;
+    // A load asked for the whole view: the next refresh scales the axes in its own replot.
+    bool fitPending_ = false;
     bool measurementEnded_ = false;
     bool refreshing_ = false;
 };

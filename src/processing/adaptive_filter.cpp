@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "processing/adaptive_filter.h"
 
+#include "core/vector_clones.h"
+
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -27,6 +29,7 @@ double AdaptiveCriticalValue(int nu, int confidence) {
     return confidence == kConfidence99 ? kCritical99[nu - 1] : kCritical95[nu - 1];
 }
 
+QUORVEL_VECTOR_CLONES
 void AdaptivePolynomial(std::span<const double> in, std::span<double> out, int window,
                         int maxDegree, int confidence) {
     const int n = static_cast<int>(in.size());

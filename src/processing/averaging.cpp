@@ -16,7 +16,7 @@ bool CanAverage(const CurveStore& store) {
     return true;
 }
 
-int AverageCurves(CurveStore& store) {
+int AverageCurves(CurveStore& store, std::vector<std::unique_ptr<Curve>>* removed) {
     if (!CanAverage(store)) return 0;
     const int curves = store.Count();
     Curve& first = *store.At(0);
@@ -32,7 +32,13 @@ int AverageCurves(CurveStore& store) {
         for (int p = 0; p < n; ++p) sum[static_cast<size_t>(p)] += current[p];
     }
     for (double& value : sum) value /= curves;
-    for (int c = curves - 1; c >= 1; --c) store.Remove(c);
+    if (removed != nullptr) {
+        const size_t first = removed->size();
+        for (int c = curves - 1; c >= 1; --c) removed->push_back(store.Detach(c));
+        std::reverse(removed->begin() + static_cast<std::ptrdiff_t>(first), removed->end());
+    } else {
+        for (int c = curves - 1; c >= 1; --c) store.Remove(c);
+    }
     store.SelectCurve(0);
     first.SetParam(slot::Averaging, curves);
     first.SetFileName(kNotSavedFileName);

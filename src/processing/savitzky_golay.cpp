@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "processing/savitzky_golay.h"
 
+#include "core/vector_clones.h"
+
 #include <algorithm>
 #include <cstddef>
 
@@ -87,6 +89,7 @@ std::vector<double> WeightTable(int m, int n) {
 // Interior convolution of points first .. last - 1 into dst[0 ..], blocked so that the loop
 // over points is the inner one: every output still sums its terms in window order, but the
 // compiler can vectorise across points.
+QUORVEL_VECTOR_CLONES
 void Convolve(const double* in, double* dst, size_t first, size_t last, const double* w, int m) {
     constexpr size_t kBlock = 2048;
     const int width = 2 * m + 1;

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -225,6 +226,32 @@ TEST(CliFiles, FailuresPrintTheirMessageAndExitNonZero) {
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     }
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "locked" / "out.csv"));
+}
+
+// info and dump list and stream a sound file from its records; a damaged one must still end in
+// the read error of the full load, with nothing on stdout (no half-written JSON either).
+TEST(CliFiles, ADamagedFileFailsInfoAndDumpWithoutOutput) {
+    ScratchDir dir;
+    std::vector<std::unique_ptr<Curve>> fixture;
+    fixture.push_back(MakeCurve("a", technique::DifferentialPulse, {1, 2, 3}));
+    fixture.push_back(MakeCurve("b", technique::DifferentialPulse, {4, 5, 6}));
+    const std::string whole = dir.File("whole.volt");
+    WriteCurves(whole, fixture);
+    const std::string cut = dir.File("cut.volt");
+    std::filesystem::copy_file(whole, cut);
+    std::filesystem::resize_file(cut, std::filesystem::file_size(whole) - 8);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"info", cut}, std::vector<std::string>{"dump", cut, "--json"}}) {
+        SCOPED_TRACE(args[0]);
+        const CliRun run = RunCli(args, dir.Path());
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.err.find("Błąd odczytu krzywej z pliku"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+    const QJsonArray json =
+        ParseJson(RunCli({"dump", whole}, dir.Path()).out).object()["curves"].toArray();
+    ASSERT_EQ(json.size(), 2);
+    EXPECT_EQ(json[1].toObject()["fileName"].toString().toStdString(), whole);
 }
 
 }  // namespace

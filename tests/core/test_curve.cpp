@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "core/curve.h"
 
 namespace quorvel {
@@ -43,6 +46,24 @@ TEST(Curve, AddPointAppendsOrOverwritesByIndex) {
         EXPECT_EQ(curve.GetTime(c.writtenAt), 9) << c.index;
         EXPECT_TRUE(curve.IsDirty());
     }
+}
+
+TEST(Curve, FillPointsSetsTheCountWithinTheCapacity) {
+    Curve curve(4);
+    const Curve::PointColumns columns = curve.FillPoints(3);
+    ASSERT_EQ(columns.current.size(), 3u);
+    for (size_t k = 0; k < 3; ++k) {
+        columns.time[k] = 10.0 * k;
+        columns.potential[k] = -5.0 * k;
+        columns.current[k] = 0.5 * k;
+    }
+    EXPECT_EQ(curve.GetCount(), 3);
+    EXPECT_EQ(curve.CopyPotentials(), (std::vector<double>{0, -5, -10}));
+    EXPECT_TRUE(curve.AddPoint(1, 1, 1));  // appends after the filled points
+    EXPECT_EQ(curve.GetCount(), 4);
+    EXPECT_EQ(curve.FillPoints(9).time.size(), 4u);
+    EXPECT_EQ(curve.FillPoints(-1).time.size(), 0u);
+    EXPECT_EQ(curve.GetCount(), 0);
 }
 
 TEST(Curve, PositionsBeyondCapacityAreRefused) {
@@ -101,6 +122,56 @@ TEST(Curve, PlotIsReleasedOnceAndNotCopied) {
         curve.AttachPlot(&owner, 8);
     }
     EXPECT_EQ(owner.removed, (std::vector<int>{7, 8}));
+}
+
+// A copy shares the point columns, so every way of writing must leave the other copy as it was
+// and duplicate only the column it writes.
+TEST(Curve, CopiesShareColumnsUntilOneWrites) {
+    struct Case {
+        const char* what;
+        std::function<void(Curve&)> write;
+        bool current, potential, time;  // which columns the write must stop sharing
+    };
+    const std::vector<Case> cases = {
+        {"AddPoint append", [](Curve& c) { c.AddPoint(9, 9, 9); }, true, true, true},
+        {"AddPoint overwrite", [](Curve& c) { c.AddPoint(9, 9, 9, 0); }, true, true, true},
+        {"AddCurrent", [](Curve& c) { c.AddCurrent(9, 1); }, true, false, false},
+        {"SetCurrent", [](Curve& c) { c.SetCurrent(1, 9); }, true, false, false},
+        {"WritableCurrents", [](Curve& c) { c.WritableCurrents()[1] = 9; }, true, false, false},
+        {"SetPlanned", [](Curve& c) { c.SetPlanned(1, 9, 9); }, false, true, true},
+        {"FillPoints", [](Curve& c) { c.FillPoints(3).time[0] = 9; }, true, true, true},
+        {"ResetPoints", [](Curve& c) { c.ResetPoints(5); }, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Curve original(4);
+        for (int k = 0; k < 3; ++k) original.AddPoint(10.0 * k, -100.0 + k, 0.5 * k);
+        original.PrepareRaw(2, 1);
+        original.AddRaw(1.5F);
+        Curve copy(original);
+        EXPECT_TRUE(copy.Points().current.SharesWith(original.Points().current));
+        c.write(copy);
+        EXPECT_EQ(original.CopyCurrents(), (std::vector<double>{0.0, 0.5, 1.0}));
+        EXPECT_EQ(original.CopyPotentials(), (std::vector<double>{-100, -99, -98}));
+        EXPECT_EQ(original.CopyTimes(), (std::vector<double>{0, 10, 20}));
+        EXPECT_EQ(original.GetCount(), 3);
+        const CurvePoints& a = original.Points();
+        const CurvePoints& b = copy.Points();
+        EXPECT_EQ(!b.current.SharesWith(a.current), c.current);
+        EXPECT_EQ(!b.potential.SharesWith(a.potential), c.potential);
+        EXPECT_EQ(!b.time.SharesWith(a.time), c.time);
+    }
+    // Writing the original after the copy leaves the copy alone as well.
+    Curve original(3);
+    original.AddPoint(1, 2, 3);
+    original.PrepareRaw(2, 1);
+    original.AddRaw(1.5F);
+    Curve copy(original);
+    original.SetCurrent(0, 7);
+    original.AddRaw(2.5F);
+    EXPECT_EQ(copy.GetCurrent(0), 3);
+    EXPECT_EQ(copy.CopyRaw(), std::vector<float>{1.5F});
+    EXPECT_EQ(original.CopyRaw(), (std::vector<float>{1.5F, 2.5F}));
 }
 
 TEST(Curve, AccumulatorsAreZeroedWithOptionalSecond) {

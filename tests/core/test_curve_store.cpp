@@ -88,6 +88,22 @@ TEST(CurveStore, UndoRestoresCurvesAndSelection) {
     EXPECT_FALSE(store.Undo());
 }
 
+// The undo step holds the columns a command did not touch together with the live curves.
+TEST(CurveStore, UndoStepSharesTheColumnsACommandLeavesAlone) {
+    CurveStore store;
+    AddNamed(store, "a");
+    for (int k = 0; k < 3; ++k) store.At(0)->AddPoint(k, k, k);
+    store.ArmUndo();
+    for (double& value : store.At(0)->WritableCurrents()) value *= 2;
+    const CurvePoints live = store.At(0)->Points();
+    ASSERT_TRUE(store.Undo());
+    const CurvePoints& restored = store.At(0)->Points();
+    EXPECT_TRUE(restored.potential.SharesWith(live.potential));
+    EXPECT_TRUE(restored.time.SharesWith(live.time));
+    EXPECT_FALSE(restored.current.SharesWith(live.current));
+    EXPECT_EQ(store.At(0)->CopyCurrents(), (std::vector<double>{0, 1, 2}));
+}
+
 TEST(CurveStore, PendingCurvesAreKeptApart) {
     CurveStore store;
     const int p = store.AddPending(10);

@@ -246,6 +246,36 @@ TEST(LoadCurveFile, ReportsWhatStoppedTheLoadAndKeepsTheCurvesBeforeIt) {
     }
 }
 
+// The progress reports each record once it is in the store, and stops with a failing record.
+TEST(LoadCurveFile, ReportsProgressRecordByRecord) {
+    test::TempDir dir;
+    VoltRecordFields bad = ThreePoints("bad");
+    bad.slots[slot::PointCount] = 9;
+    const auto a = VoltRecord(ThreePoints("a"));
+    test::WriteFile(dir / "three.volt", VoltFile({a, VoltRecord(ThreePoints("b")), a}));
+    test::WriteFile(dir / "bad.volt", VoltFile({a, VoltRecord(bad), a}));
+    struct Case {
+        const char* file;
+        int selection;
+        std::vector<std::pair<int, int>> calls;
+    } cases[] = {
+        {"three.volt", 0, {{1, 3}, {2, 3}, {3, 3}}},
+        {"three.volt", 2, {{1, 1}}},
+        {"bad.volt", 0, {{1, 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " selection " + std::to_string(c.selection));
+        CurveStore store;
+        std::vector<std::pair<int, int>> calls;
+        LoadCurveFile((dir / c.file).string(), c.selection, false, store, nullptr,
+                      [&](int done, int total) {
+                          EXPECT_EQ(store.Count(), done);
+                          calls.emplace_back(done, total);
+                      });
+        EXPECT_EQ(calls, c.calls);
+    }
+}
+
 TEST(LoadCurveFile, AllCurvesActiveStaysInForce) {
     test::TempDir dir;
     test::WriteFile(dir / "two.volt",

@@ -557,7 +557,10 @@ void DialogTest::openDialogStaysOpenAfterLoading() {
         open.push_back(d->isVisible());
         QTest::mouseClick(FileDialogButton(d, QDialogButtonBox::Cancel), Qt::LeftButton);
     });
-    OpenCurves(nullptr, doc, [&] { ++afterLoads; });
+    OpenCurves(nullptr, doc, [&](const std::function<void()>& load) {
+        load();
+        ++afterLoads;
+    });
 
     QCOMPARE(preview, (QStringList{"- wszystkie -", "k1", "k2"}));
     // "Wczytaj wszystkie" twice loads the file twice; the double click adds the second curve.

@@ -17,6 +17,7 @@
 #include <QtTest>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "core/formatting.h"
 #include "document/cquorvel_doc.h"
@@ -74,6 +75,7 @@ class ShellTest : public QObject {
     void layoutFollowsFormulas();
     void refreshDrawsStoreWithOverlayOnTop();
     void listSelectionKeepsZoom();
+    void plotKeepsTheOrderWhenXTurnsBack();
     void axisModesSwitchDataCaptionAndChecks();
     void droppedFileLoadsAndFits();
     void graphClicksKeysAndReadoutCursor();
@@ -153,7 +155,7 @@ void ShellTest::refreshDrawsStoreWithOverlayOnTop() {
     GraphControl& graph = Form().Graph();
     GraphPlot* act = graph.FindPlot("act");
     QVERIFY(act != nullptr);
-    QCOMPARE(graph.PlotAt(graph.PlotCount() - 1), act);
+    QVERIFY2(act->IsOverlay() && !b->IsOverlay(), "the overlay is drawn above the curves");
     QCOMPARE(act->Color(), red);
     QCOMPARE(act->PointCount(), 30);
     QCOMPARE(act->PointY(5), store.At(1)->GetCurrent(5));
@@ -165,13 +167,18 @@ void ShellTest::refreshDrawsStoreWithOverlayOnTop() {
     Form().Refresh();
     GraphPlot* bkg = graph.FindPlot("bkg");
     QVERIFY(bkg != nullptr);
-    QCOMPARE(graph.PlotAt(graph.PlotCount() - 1), bkg);
+    QVERIFY(bkg->IsOverlay());
     QCOMPARE(bkg->LineCode(), graph::LineBackground);
     QCOMPARE(bkg->Color(), QColor(128, 0, 128));
     QCOMPARE(bkg->PointCount(), 30);
     QCOMPARE(bkg->PointX(29), -290.0);
-    act = graph.FindPlot("act");  // every refresh puts a new overlay in place of the old one
+    // The overlays are kept from one refresh to the next, not added again.
+    QCOMPARE(graph.FindPlot("act"), act);
     QCOMPARE(act->LineCode(), graph::LineCurve);
+    const int plots = graph.PlotCount();
+    Form().Refresh();
+    QCOMPARE(graph.PlotCount(), plots);
+    QCOMPARE(graph.FindPlot("bkg"), bkg);
 
     QListWidget* list = Form().CurveList();
     QCOMPARE(list->count(), 3);
@@ -216,6 +223,41 @@ void ShellTest::listSelectionKeepsZoom() {
     Form().Button(4)->click();
     QVERIFY(graph.AxisMin(graph::AxisX) <= -500.0);
     QVERIFY(graph.AxisMax(graph::AxisX) >= -210.0);
+}
+
+// A plot whose X runs back and forth (a cyclic sweep) is drawn parametrically; the points keep
+// the order they were given in, on the overlay layer too.
+void ShellTest::plotKeepsTheOrderWhenXTurnsBack() {
+    GraphControl& graph = Form().Graph();
+    GraphPlot* whole = graph.AddPlot();
+    whole->SetName("cykl");
+    whole->SetColor(QColor(0, 128, 0));
+    const std::vector<double> x{0, 10, 20, 10, 0};
+    const std::vector<double> y{1, 2, 3, 4, 5};
+    whole->PlotXY(x, y);
+    GraphPlot* appended = graph.AddPlot();
+    appended->SetOverlay(true);
+    appended->PlotXY(x, y);
+    for (GraphPlot* plot : {whole, appended}) {
+        QCOMPARE(plot->PointCount(), 5);
+        QCOMPARE(plot->PointX(3), 10.0);
+        QCOMPARE(plot->PointY(3), 4.0);
+        QCOMPARE(plot->PointX(4), 0.0);
+    }
+    whole->SetOverlay(true);
+    QVERIFY(whole->IsOverlay());
+    graph.Repaint();
+    // Back to X in one direction: the fast plot holds the data again.
+    whole->PlotXY(std::vector<double>{0, 1, 2}, std::vector<double>{7, 8, 9});
+    QCOMPARE(whole->PointCount(), 3);
+    QCOMPARE(whole->PointY(2), 9.0);
+    whole->Clear();
+    QCOMPARE(whole->PointCount(), 0);
+    QVERIFY(graph.RemovePlot("cykl"));
+    QVERIFY(graph.FindPlot("cykl") == nullptr);
+    QVERIFY(graph.FindPlotById(appended->Id()) == appended);
+    QVERIFY(graph.RemovePlotById(appended->Id()));
+    QVERIFY(graph.FindPlotById(appended->Id()) == nullptr);
 }
 
 void ShellTest::axisModesSwitchDataCaptionAndChecks() {
@@ -274,14 +316,23 @@ void ShellTest::droppedFileLoadsAndFits() {
     QCOMPARE(doc->Store().Count(), 0);
     Form().UnlockControls();
 
+    GraphControl& graph = Form().Graph();
+    const int repaints = graph.RepaintCount();
     drop(path);
     QVERIFY2(op->messages.empty(), op->messages.empty() ? "" : op->messages.front().c_str());
     QCOMPARE(doc->Store().Count(), 1);
     QCOMPARE(doc->Store().At(0)->GetName(), std::string("upuszczona"));
-    GraphControl& graph = Form().Graph();
     QCOMPARE(PlotOf(Form(), *doc->Store().At(0))->PointCount(), 50);
     QCOMPARE(graph.AxisMin(graph::AxisX), -900.0);
     QCOMPARE(graph.AxisMax(graph::AxisX), -900.0 + 12 * 49);
+    // The load's refresh already shows the fitted view: a replot of an archive is expensive.
+    QCOMPARE(graph.RepaintCount(), repaints + 1);
+
+    // A file that loads nothing still leaves the view fitted to what is there.
+    graph.SetAxisRange(graph::AxisX, 0, 1);
+    drop(QDir(dir.path()).filePath(QStringLiteral("brak.volt")).toStdString());
+    QCOMPARE(graph.AxisMin(graph::AxisX), -900.0);
+    op->messages.clear();
 }
 
 void ShellTest::graphClicksKeysAndReadoutCursor() {

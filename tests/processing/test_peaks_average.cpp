@@ -157,5 +157,23 @@ TEST(Averaging, MeanIntoTheFirstCurve) {
     EXPECT_EQ(AverageCurves(empty), 0);
 }
 
+TEST(Averaging, HandsTheRemovedCurvesOverInTheirOrder) {
+    CurveStore store;
+    for (double level : {1.0, 2.0, 6.0}) {
+        const TestCurve flat(std::vector<double>(50, level));
+        auto curve = std::make_unique<Curve>(flat);
+        curve->SetName("c" + std::to_string(static_cast<int>(level)));
+        store.AddExisting(std::move(curve));
+    }
+    std::vector<std::unique_ptr<Curve>> removed;
+    EXPECT_EQ(AverageCurves(store, &removed), 3);
+    ASSERT_EQ(store.Count(), 1);
+    EXPECT_EQ(store.At(0)->GetCurrent(49), 3.0);
+    ASSERT_EQ(removed.size(), 2u);
+    EXPECT_EQ(removed[0]->GetName(), "c2");
+    EXPECT_EQ(removed[1]->GetName(), "c6");
+    EXPECT_EQ(removed[1]->GetCurrent(0), 6.0);
+}
+
 }  // namespace
 }  // namespace quorvel

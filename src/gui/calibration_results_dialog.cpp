@@ -55,7 +55,7 @@ CalibrationResultsDialog::CalibrationResultsDialog(CQuorvelDoc& doc, QWidget* pa
     QGridLayout* results = BuildResultLines();
     BuildGraphs();
 
-    auto* choiceBox = new QGroupBox(QStringLiteral("Przez 0"), this);
+    auto* choiceBox = new QGroupBox(QStringLiteral("&Przez 0"), this);
     auto* choiceRow = new QHBoxLayout(choiceBox);
     throughZero_ = new QButtonGroup(this);
     throughZero_->setObjectName(QStringLiteral("throughZero"));
@@ -67,7 +67,7 @@ CalibrationResultsDialog::CalibrationResultsDialog(CQuorvelDoc& doc, QWidget* pa
     choiceRow->addWidget(yes);
     choiceRow->addWidget(no);
 
-    auto* close = new QPushButton(QStringLiteral("Zamknij"), this);
+    auto* close = new QPushButton(QStringLiteral("&Zamknij"), this);
     close->setObjectName(QStringLiteral("close"));
     close->setDefault(true);
     connect(close, &QPushButton::clicked, this, &CalibrationResultsDialog::OnClose);

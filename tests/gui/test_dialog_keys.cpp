@@ -16,6 +16,7 @@
 #include "gui/cgmde_dialog.h"
 #include "gui/connection_dialog.h"
 #include "gui/drop_test_dialog.h"
+#include "gui/gui_operator.h"
 #include "gui/interpretation_settings_dialog.h"
 #include "gui/linear_param_dialog.h"
 #include "gui/pauses_dialog.h"
@@ -23,6 +24,7 @@
 #include "gui/pulse_param_dialog.h"
 #include "gui/rename_dialog.h"
 #include "gui/report_dialog.h"
+#include "gui/report_printing.h"
 #include "gui/results_statistics_dialog.h"
 #include "gui/self_test_dialog.h"
 #include "gui/spike_removal_dialog.h"
@@ -36,9 +38,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -92,6 +96,7 @@ class DialogKeysTest : public QObject {
     void everyFieldIsNamedByItsLabel();
     void everyDialogHasShortcutsAndNames_data();
     void everyDialogHasShortcutsAndNames();
+    void questionsSayWhatTheyAsk();
 };
 
 void DialogKeysTest::shortcutsReachTheMainFields() {
@@ -506,5 +511,42 @@ void DialogKeysTest::everyDialogHasShortcutsAndNames() {
     QCOMPARE(walked, reading);
     QCOMPARE(FocusName(), reading.front());
 }
+void DialogKeysTest::questionsSayWhatTheyAsk() {
+    // Replacing a report file is asked under a title of its own.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("raport.pdf"));
+    {
+        QFile existing(path);
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.write("stary");
+    }
+    ScriptedOperator op;
+    CQuorvelDoc doc(op);
+    auto curve = std::make_unique<Curve>(4);
+    curve->SetName("próbka");
+    for (int i = 0; i < 4; ++i) curve->AddPoint(i * 20.0, -100.0 + i, 0.5 * i);
+    doc.Store().AddExisting(std::move(curve));
+    doc.Select(0);
+    op.answers = {false};
+    QVERIFY(SaveReportAsPdf(nullptr, doc, path).isEmpty());
+    QCOMPARE(op.questionCaptions.size(), size_t{1});
+    QVERIFY(!op.questionCaptions.front().empty());
+    QVERIFY(op.questionCaptions.front() != kProgramTitle);
+
+    // The wait of a series is titled by what it waits for, and closing it goes on.
+    GuiOperator gui;
+    bool done = false;
+    gui.ConfirmLater("Oczekiwanie na użytkownika", [&done] { done = true; });
+    QMessageBox* wait = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String("confirmLater") && w->isVisible())
+            wait = qobject_cast<QMessageBox*>(w);
+    }
+    QVERIFY(wait != nullptr);
+    QCOMPARE(wait->windowTitle(), QStringLiteral("Oczekiwanie na użytkownika"));
+    wait->button(QMessageBox::Ok)->click();
+    QTRY_VERIFY(done);
+}
+
 QTEST_MAIN(DialogKeysTest)
 #include "test_dialog_keys.moc"

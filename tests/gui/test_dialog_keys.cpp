@@ -481,6 +481,16 @@ void DialogKeysTest::everyDialogHasShortcutsAndNames() {
         QVERIFY2(!a->text(QAccessible::Name).isEmpty(), qPrintable(field->objectName()));
     }
 
+    // Every control the keyboard stops at has a name of its own (a spin box for its text).
+    for (QWidget* w : dialog->findChildren<QWidget*>()) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisible()) continue;
+        if (qobject_cast<QAbstractSpinBox*>(w->parentWidget()) != nullptr) continue;
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        QVERIFY2(
+            a != nullptr && !a->text(QAccessible::Name).isEmpty(),
+            qPrintable(QString::fromLatin1(w->metaObject()->className()) + " " + w->objectName()));
+    }
+
     // A label's letter puts the keyboard in its own field, a group's letter in the group.
     for (QLabel* label : lettered) {
         if (!label->buddy()->isEnabled()) continue;

@@ -20,6 +20,7 @@ constexpr ParamRange kPercent{0, 100};
 constexpr ParamRange kPulseTime{0, 100};
 
 QWidget* WithUnit(QWidget* parent, QLineEdit* field, const char* unit) {
+    field->setAccessibleDescription(QString::fromUtf8(unit));
     auto* box = new QWidget(parent);
     auto* layout = new QHBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -27,6 +28,17 @@ QWidget* WithUnit(QWidget* parent, QLineEdit* field, const char* unit) {
     layout->addWidget(new QLabel(QString::fromUtf8(unit), box));
     layout->addStretch();
     return box;
+}
+
+// A row of the field's label and the field beside its unit. The label is attached to the field
+// itself (not to the box around it) so that its letter and screen readers reach the field; the
+// form would make the box the buddy, so the buddy is set after the row is added.
+void AddFieldRow(QFormLayout* form, QWidget* parent, const char* text, QLineEdit* field,
+                 const char* unit) {
+    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    form->addRow(label, WithUnit(parent, field, unit));
+    label->setBuddy(field);
+    field->setAccessibleName(QString(label->text()).remove(QLatin1Char('&')));
 }
 
 QGroupBox* NoYesBox(QWidget* parent, const QString& title, const QString& prefix,
@@ -48,14 +60,14 @@ AccessoriesDialog::AccessoriesDialog(DocAccessories& accessories, Operator& op, 
     hammerTime_ = MakeIntField(this, QStringLiteral("hammerPulseTime"), v.hammerPulseTime);
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Szybkość mieszadła"), WithUnit(this, stirrer_, "%"));
-    form->addRow(QStringLiteral("Siła młotka"), WithUnit(this, hammerForce_, "%"));
-    form->addRow(QStringLiteral("Czas impulsu młotka"), WithUnit(this, hammerTime_, "ms"));
+    AddFieldRow(form, this, "&Szybkość mieszadła", stirrer_, "%");
+    AddFieldRow(form, this, "S&iła młotka", hammerForce_, "%");
+    AddFieldRow(form, this, "&Czas impulsu młotka", hammerTime_, "ms");
 
     auto* flags = new QHBoxLayout;
     flags->addWidget(
-        NoYesBox(this, QStringLiteral("Odtlenianie"), QStringLiteral("purge"), purge_, v.purge));
-    flags->addWidget(NoYesBox(this, QStringLiteral("Mieszanie"), QStringLiteral("stirring"),
+        NoYesBox(this, QStringLiteral("O&dtlenianie"), QStringLiteral("purge"), purge_, v.purge));
+    flags->addWidget(NoYesBox(this, QStringLiteral("Mi&eszanie"), QStringLiteral("stirring"),
                               stirring_, v.stirring));
 
     auto* hammer = new QPushButton(QStringLiteral("&Test młotka"), this);

@@ -17,8 +17,12 @@ BlankDialog::BlankDialog(Operator& op, const QString& text, QWidget* parent)
     : QDialog(parent), op_(op) {
     setWindowTitle(QStringLiteral("Ślepa próba"));
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("Odchylenie standardowe = "), this));
+    auto* label = new QLabel(QStringLiteral("Odchylenie &standardowe = "), this);
+    row->addWidget(label);
     field_ = new QLineEdit(this);
+    label->setBuddy(field_);
+    field_->setAccessibleName(QStringLiteral("Odchylenie standardowe"));
+    field_->setAccessibleDescription(QStringLiteral("nA"));
     field_->setObjectName(QStringLiteral("deviation"));
     field_->setMaxLength(12);
     field_->setText(text);

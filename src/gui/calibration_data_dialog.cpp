@@ -24,14 +24,14 @@ CalibrationDataDialog::CalibrationDataDialog(CQuorvelDoc& doc, std::vector<Calib
     if (rows_.size() > static_cast<size_t>(kCalibrationRows))
         rows_.resize(static_cast<size_t>(kCalibrationRows));
     auto* grid = new QGridLayout;
-    concentrations_ = AddCalibrationRows(grid, this, rows_, "Steżenie", "concentration");
+    concentrations_ = AddCalibrationRows(grid, this, rows_, "&Steżenie", "concentration");
     for (size_t i = 0; i < rows_.size(); ++i) {
         if (rows_[i].hasConcentration)
             concentrations_[i]->setText(
                 QString::fromStdString(FormatCalibrationValue(rows_[i].concentration)));
     }
 
-    auto* unitBox = new QGroupBox(QStringLiteral("Jednostka stężenia"), this);
+    auto* unitBox = new QGroupBox(QStringLiteral("&Jednostka stężenia"), this);
     auto* unitRow = new QHBoxLayout(unitBox);
     unit_ = new QButtonGroup(this);
     unit_->setObjectName(QStringLiteral("unit"));
@@ -43,12 +43,12 @@ CalibrationDataDialog::CalibrationDataDialog(CQuorvelDoc& doc, std::vector<Calib
     if (QAbstractButton* current = unit_->button(doc_.Calibration().State().unit))
         current->setChecked(true);
 
-    auto* calibrate = new QPushButton(QStringLiteral("Kalibracja"), this);
+    auto* calibrate = new QPushButton(QStringLiteral("&Kalibracja"), this);
     calibrate->setObjectName(QStringLiteral("calibrate"));
     calibrate->setDefault(true);
-    auto* compute = new QPushButton(QStringLiteral("Obliczanie stężenia"), this);
+    auto* compute = new QPushButton(QStringLiteral("&Obliczanie stężenia"), this);
     compute->setObjectName(QStringLiteral("compute"));
-    auto* cancel = new QPushButton(QStringLiteral("Anuluj"), this);
+    auto* cancel = new QPushButton(QStringLiteral("&Anuluj"), this);
     cancel->setObjectName(QStringLiteral("cancel"));
     connect(calibrate, &QPushButton::clicked, this, &CalibrationDataDialog::OnCalibrate);
     connect(compute, &QPushButton::clicked, this, &CalibrationDataDialog::OnComputeConcentrations);

@@ -44,6 +44,15 @@ void SetRange(GraphControl& graph, int axis, const std::vector<double>& values, 
     graph.SetAxisRange(axis, min, max);
 }
 
+// The plot inside a graph takes the keyboard (its cursor keys); a screen reader names it by what
+// its vertical axis shows.
+void NameGraph(GraphControl* graph, const QString& name) {
+    graph->setAccessibleName(name);
+    for (QWidget* w : graph->findChildren<QWidget*>()) {
+        if (w->focusPolicy() & Qt::TabFocus) w->setAccessibleName(name);
+    }
+}
+
 }  // namespace
 
 CalibrationResultsDialog::CalibrationResultsDialog(CQuorvelDoc& doc, QWidget* parent)
@@ -55,7 +64,7 @@ CalibrationResultsDialog::CalibrationResultsDialog(CQuorvelDoc& doc, QWidget* pa
     QGridLayout* results = BuildResultLines();
     BuildGraphs();
 
-    auto* choiceBox = new QGroupBox(QStringLiteral("Przez 0"), this);
+    auto* choiceBox = new QGroupBox(QStringLiteral("&Przez 0"), this);
     auto* choiceRow = new QHBoxLayout(choiceBox);
     throughZero_ = new QButtonGroup(this);
     throughZero_->setObjectName(QStringLiteral("throughZero"));
@@ -67,7 +76,7 @@ CalibrationResultsDialog::CalibrationResultsDialog(CQuorvelDoc& doc, QWidget* pa
     choiceRow->addWidget(yes);
     choiceRow->addWidget(no);
 
-    auto* close = new QPushButton(QStringLiteral("Zamknij"), this);
+    auto* close = new QPushButton(QStringLiteral("&Zamknij"), this);
     close->setObjectName(QStringLiteral("close"));
     close->setDefault(true);
     connect(close, &QPushButton::clicked, this, &CalibrationResultsDialog::OnClose);
@@ -117,6 +126,7 @@ void CalibrationResultsDialog::BuildGraphs() {
     graph_->setMinimumHeight(260);
     graph_->SetAxisCaption(graph::AxisX, QStringLiteral("Stężenie / ") + unit);
     graph_->SetAxisCaption(graph::AxisY, QStringLiteral("Wysokość piku / µA"));
+    NameGraph(graph_, QStringLiteral("Wysokość piku / µA"));
     GraphPlot* line = graph_->AddPlot();
     line->SetName("Line");
     line->SetColor(QColor(0, 0, 255));
@@ -144,6 +154,7 @@ void CalibrationResultsDialog::BuildResidualGraph(const CalibrationGraph& g) {
     residuals_->setMinimumHeight(110);
     residuals_->SetAxisCaption(graph::AxisX, QString());
     residuals_->SetAxisCaption(graph::AxisY, QStringLiteral("Reszta / µA"));
+    NameGraph(residuals_, QStringLiteral("Reszta / µA"));
     GraphPlot* zero = residuals_->AddPlot();
     zero->SetName("Zero");
     zero->SetColor(QColor(128, 128, 128));

@@ -25,8 +25,10 @@ std::vector<QLineEdit*> AddCalibrationRows(QGridLayout* grid, QWidget* owner,
                                            const std::vector<CalibrationDataRow>& rows,
                                            const char* editHeader, const char* editPrefix) {
     const char* headers[] = {"Nazwa pliku", "Nazwa krzywej", "Wysokość piku/fali", editHeader};
+    QLabel* editLabel = nullptr;
     for (int c = 0; c < 4; ++c) {
         auto* header = new QLabel(QString::fromUtf8(headers[c]), owner);
+        editLabel = header;
         QFont bold = header->font();
         bold.setBold(true);
         header->setFont(bold);
@@ -50,8 +52,15 @@ std::vector<QLineEdit*> AddCalibrationRows(QGridLayout* grid, QWidget* owner,
         edit->setObjectName(QString::fromLatin1(editPrefix) + n);
         edit->setMaxLength(12);
         grid->addWidget(edit, line, 3);
+        // A screen reader says which row the field is in: the column, then the curve.
+        QString name = QString(editLabel->text()).remove(QLatin1Char('&'));
+        if (!row.curveName.empty())
+            name += QStringLiteral(" ") + QString::fromStdString(row.curveName);
+        edit->setAccessibleName(name);
         edits.push_back(edit);
     }
+    // The column header's letter reaches the first row.
+    if (!edits.empty()) editLabel->setBuddy(edits.front());
     return edits;
 }
 

@@ -44,8 +44,10 @@ CalibrationSettingsDialog::CalibrationSettingsDialog(const QString& comment, int
     setWindowTitle(QStringLiteral("Kalibracja - ustawienia"));
     auto* layout = new QVBoxLayout(this);
     auto* commentRow = new QHBoxLayout;
-    commentRow->addWidget(new QLabel(QStringLiteral("Komentarz :"), this));
+    auto* commentLabel = new QLabel(QStringLiteral("&Komentarz :"), this);
+    commentRow->addWidget(commentLabel);
     comment_ = new QLineEdit(this);
+    commentLabel->setBuddy(comment_);
     comment_->setObjectName(QStringLiteral("comment"));
     comment_->setMaxLength(static_cast<int>(kCalibrationCommentChars));
     comment_->setText(comment);
@@ -58,10 +60,10 @@ CalibrationSettingsDialog::CalibrationSettingsDialog(const QString& comment, int
     groups->addLayout(left);
     groups->addLayout(right);
     layout->addLayout(groups);
-    method_ = RadioGroup(this, left, QStringLiteral("Metoda oznaczania"),
+    method_ = RadioGroup(this, left, QStringLiteral("&Metoda oznaczania"),
                          {"porównanie ze wzorcem", "krzywa kalibracyjna", "dodatek wzorca"}, method,
                          QStringLiteral("method"));
-    shape_ = RadioGroup(this, right, QStringLiteral("Kształt krzywej"),
+    shape_ = RadioGroup(this, right, QStringLiteral("Kształt krzy&wej"),
                         {"pik", "fala", "LSV - krzywa anodowa", "LSV - krzywa katodowa"},
                         curveShape, QStringLiteral("shape"));
 

@@ -46,16 +46,19 @@ DropTestDialog::DropTestDialog(DocAccessories& accessories, Operator& op, QWidge
     const DropTestValues v = accessories_.DropTest();
     valveTime_ = MakeIntField(this, QStringLiteral("valveTime"), v.valveTime);
     pause_ = MakeIntField(this, QStringLiteral("pause"), v.pause);
-    potentialOn_ = new QCheckBox(QStringLiteral("Potencjał"), this);
+    potentialOn_ = new QCheckBox(QStringLiteral("Po&tencjał"), this);
     potentialOn_->setObjectName(QStringLiteral("potentialOn"));
     potentialOn_->setChecked(v.potentialOn);
     potential_ = MakeIntField(this, QStringLiteral("potential"), v.potential);
     potential_->setEnabled(v.potentialOn);
     connect(potentialOn_, &QCheckBox::toggled, potential_, &QLineEdit::setEnabled);
+    // The potential's only label is the box that switches it on.
+    potential_->setAccessibleName(QStringLiteral("Potencjał"));
+    potential_->setAccessibleDescription(QStringLiteral("mV"));
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Otwarcie zaworu [ms]"), valveTime_);
-    form->addRow(QStringLiteral("Czas przerwy [ms]"), pause_);
+    form->addRow(QStringLiteral("&Otwarcie zaworu [ms]"), valveTime_);
+    form->addRow(QStringLiteral("Czas &przerwy [ms]"), pause_);
     auto* potentialRow = new QHBoxLayout;
     potentialRow->addWidget(potential_);
     potentialRow->addWidget(new QLabel(QStringLiteral("mV"), this));
@@ -67,20 +70,21 @@ DropTestDialog::DropTestDialog(DocAccessories& accessories, Operator& op, QWidge
     mean_ = ResultLabel(results, "mean");
     deviation_ = ResultLabel(results, "deviation");
     pulses_ = ResultLabel(results, "pulses");
-    grid->addWidget(new QLabel(QStringLiteral("Liczba testów"), results), 0, 0);
-    grid->addWidget(count_, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Wynik sredni"), results), 1, 0);
-    grid->addWidget(mean_, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Odchylenie standardowe"), results), 2, 0);
-    grid->addWidget(deviation_, 2, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Liczba impulsów"), results), 3, 0);
-    grid->addWidget(pulses_, 3, 1);
+    const char* captions[] = {"Liczba testów", "Wynik sredni", "Odchylenie standardowe",
+                              "Liczba impulsów"};
+    QLabel* values[] = {count_, mean_, deviation_, pulses_};
+    for (int row = 0; row < 4; ++row) {
+        grid->addWidget(new QLabel(QString::fromUtf8(captions[row]), results), row, 0);
+        grid->addWidget(values[row], row, 1);
+        // A screen reader reads each figure with the caption beside it.
+        values[row]->setAccessibleName(QString::fromUtf8(captions[row]));
+    }
 
-    auto* init = Button(this, "Inicjalizacja", "init");
-    auto* start = Button(this, "Start testu", "start");
-    auto* end = Button(this, "Koniec testu", "end");
-    auto* close = Button(this, "Zamknij", "close");
-    auto* cancel = Button(this, "Anuluj", "cancel");
+    auto* init = Button(this, "&Inicjalizacja", "init");
+    auto* start = Button(this, "&Start testu", "start");
+    auto* end = Button(this, "&Koniec testu", "end");
+    auto* close = Button(this, "&Zamknij", "close");
+    auto* cancel = Button(this, "&Anuluj", "cancel");
     cancel->setEnabled(false);
     connect(init, &QPushButton::clicked, this, &DropTestDialog::Init);
     connect(start, &QPushButton::clicked, this, &DropTestDialog::StartTest);

@@ -33,8 +33,10 @@ void GuiOperator::ShowInformation(const std::string& text, const std::string& ca
 }
 
 void GuiOperator::ConfirmLater(const std::string& text, std::function<void()> done) {
-    auto* box = new QMessageBox(QMessageBox::Information, Caption(""), QString::fromStdString(text),
-                                QMessageBox::Ok, parent_);
+    // The wait has no question of its own: its title says what the series waits for.
+    const QString message = QString::fromStdString(text);
+    auto* box = new QMessageBox(QMessageBox::Information, message.section(QLatin1Char('\n'), 0, 0),
+                                message, QMessageBox::Ok, parent_);
     box->setObjectName(QStringLiteral("confirmLater"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     // Not modal: Stop stays within reach while the series waits.

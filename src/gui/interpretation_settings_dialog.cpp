@@ -38,29 +38,29 @@ InterpretationSettingsDialog::InterpretationSettingsDialog(CQuorvelDoc& doc, QWi
     setWindowTitle(QStringLiteral("USTAWIENIA"));
     const InterpretationSettings& s = doc_.Processing().State().settings;
 
-    auto* backgroundBox = new QGroupBox(QStringLiteral("Model tła"), this);
+    auto* backgroundBox = new QGroupBox(QStringLiteral("Model &tła"), this);
     background_ =
         MakeRadioGroup(backgroundBox, {"bx+a", "cx^2+bx+a", "dx^3+cx^2+bx+a", "a*exp(bx)"},
                        QStringLiteral("background"));
     CheckRadio(background_, s.backgroundType);
 
-    auto* methodBox = new QGroupBox(QStringLiteral("Metoda wygładzania"), this);
+    auto* methodBox = new QGroupBox(QStringLiteral("&Metoda wygładzania"), this);
     method_ = MakeRadioGroup(methodBox, {"Savitzky-Golay", "FFT", "Mediana", "Filtr adaptacyjny"},
                              QStringLiteral("method"));
     CheckRadio(method_, s.smoothingMethod);
 
     sgWindow_ = MakeIntField(this, QStringLiteral("sgWindow"), s.sgWindow);
     sgDegree_ = MakeIntField(this, QStringLiteral("sgDegree"), s.sgDegree);
-    QGroupBox* sgBox = FieldBox(this, "Savitzky-Golay",
-                                {{"Okno = ", sgWindow_}, {"Stopień wielomianu = ", sgDegree_}});
+    QGroupBox* sgBox = FieldBox(this, "Savitzky-&Golay",
+                                {{"O&kno = ", sgWindow_}, {"&Stopień wielomianu = ", sgDegree_}});
 
-    auto* fftBox = new QGroupBox(QStringLiteral("FFT - częstotliwość odcięcia"), this);
+    auto* fftBox = new QGroupBox(QStringLiteral("&FFT - częstotliwość odcięcia"), this);
     fftCutoff_ = MakeRadioGroup(fftBox, {"wykrywanie automatyczne", "wykrywanie ręczne"},
                                 QStringLiteral("fft"));
     CheckRadio(fftCutoff_, s.fftCutoffMode);
 
     // The plain median's aperture stands beside its button, as the operator reads it.
-    auto* medianBox = new QGroupBox(QStringLiteral("Mediana"), this);
+    auto* medianBox = new QGroupBox(QStringLiteral("M&ediana"), this);
     medianKind_ = new QButtonGroup(medianBox);
     auto* medianGrid = new QGridLayout(medianBox);
     medianAperture_ = MakeIntField(this, QStringLiteral("medianAperture"), s.medianAperture);
@@ -74,23 +74,28 @@ InterpretationSettingsDialog::InterpretationSettingsDialog(CQuorvelDoc& doc, QWi
         medianGrid->addWidget(button, id, 0);
     }
     medianGrid->addWidget(medianAperture_, 0, 1);
+    // The aperture's label is the text of the button beside it.
+    medianAperture_->setAccessibleName(QStringLiteral("apertura"));
     CheckRadio(medianKind_, s.medianKind);
 
     adaptiveWindow_ = MakeIntField(this, QStringLiteral("adaptiveWindow"), s.adaptiveWindow);
     adaptiveMaxDegree_ =
         MakeIntField(this, QStringLiteral("adaptiveMaxDegree"), s.adaptiveMaxDegree);
     QGroupBox* adaptiveBox =
-        FieldBox(this, "Filtr adaptacyjny",
-                 {{"Okno = ", adaptiveWindow_}, {"Maksymalny stopień = ", adaptiveMaxDegree_}});
-    auto* confidenceBox = new QGroupBox(QStringLiteral("Poziom ufności"), adaptiveBox);
+        FieldBox(this, "Filt&r adaptacyjny",
+                 {{"Ok&no = ", adaptiveWindow_}, {"Maksymalny sto&pień = ", adaptiveMaxDegree_}});
+    auto* confidenceBox = new QGroupBox(QStringLiteral("Poziom &ufności"), adaptiveBox);
     confidence_ = MakeRadioGroup(confidenceBox, {"95%", "99%"}, QStringLiteral("confidence"));
     CheckRadio(confidence_, s.adaptiveConfidence);
     static_cast<QFormLayout*>(adaptiveBox->layout())->addRow(confidenceBox);
 
     auto* ok = new QPushButton(QStringLiteral("&OK"), this);
+    ok->setObjectName(QStringLiteral("ok"));
     ok->setDefault(true);
-    smoothButton_ = new QPushButton(QStringLiteral("Wygładzanie"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Anuluj"), this);
+    smoothButton_ = new QPushButton(QStringLiteral("&Wygładzanie"), this);
+    smoothButton_->setObjectName(QStringLiteral("smooth"));
+    auto* cancel = new QPushButton(QStringLiteral("&Anuluj"), this);
+    cancel->setObjectName(QStringLiteral("cancel"));
     connect(ok, &QPushButton::clicked, this, &InterpretationSettingsDialog::accept);
     connect(smoothButton_, &QPushButton::clicked, this, &InterpretationSettingsDialog::Smooth);
     connect(cancel, &QPushButton::clicked, this, &InterpretationSettingsDialog::reject);
@@ -110,6 +115,9 @@ InterpretationSettingsDialog::InterpretationSettingsDialog(CQuorvelDoc& doc, QWi
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);
+    // The fields were made before the boxes that hold them: Tab follows the boxes row by row.
+    ChainTabOrder({backgroundBox, methodBox, sgBox, fftBox, medianBox, adaptiveBox, ok,
+                   smoothButton_, cancel});
 }
 
 std::optional<InterpretationSettings> InterpretationSettingsDialog::ReadFields() {

@@ -28,8 +28,8 @@ PeakStatisticsDialog::PeakStatisticsDialog(const StatisticsFields& fields, QWidg
     setWindowTitle(QStringLiteral("Analiza statystyczna piku/fali"));
     const std::string* texts[] = {&fields.mean, &fields.deviation, &fields.variation,
                                   &fields.count};
-    const char* labels[] = {"Średnia wysokość piku/fali", "Odchylenie standardowe",
-                            "Współczynnik zmienności", "Liczba wyników"};
+    const char* labels[] = {"Średnia &wysokość piku/fali", "Odchylenie stan&dardowe",
+                            "Współczynnik &zmienności", "&Liczba wyników"};
     const char* names[] = {"mean", "deviation", "variation", "count"};
     auto* form = new QFormLayout;
     // The figures are padded into columns, which a fixed-width font keeps aligned.

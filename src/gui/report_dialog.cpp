@@ -17,7 +17,7 @@ namespace quorvel {
 QvPrintU::QvPrintU(const ReportSettings& settings, QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Raporty - ustawienia"));
     auto* form = new QFormLayout;
-    const char* labels[4] = {"Opis", "Próbka", "Operator", "Walidacja"};
+    const char* labels[4] = {"Op&is", "P&róbka", "Op&erator", "&Walidacja"};
     const std::string* values[4] = {&settings.description, &settings.sample, &settings.operatorName,
                                     &settings.validation};
     const char* names[4] = {"description", "sample", "operatorName", "validation"};
@@ -28,7 +28,7 @@ QvPrintU::QvPrintU(const ReportSettings& settings, QWidget* parent) : QDialog(pa
         form->addRow(QString::fromUtf8(labels[i]), fields_[i]);
     }
 
-    auto* kindBox = new QGroupBox(QStringLiteral("Wydruk"), this);
+    auto* kindBox = new QGroupBox(QStringLiteral("W&ydruk"), this);
     auto* kindLayout = new QVBoxLayout(kindBox);
     auto* group = new QButtonGroup(this);
     for (int k = 0; k < 3; ++k) {

@@ -86,7 +86,8 @@ QString SaveReportAsPdf(QWidget* parent, CQuorvelDoc& doc, const QString& chosen
     if (QFileInfo::exists(path) &&
         !doc.Op().AskYesNo(QStringLiteral("Plik %1 już istnieje.\nCzy zastąpić go raportem?")
                                .arg(QFileInfo(path).fileName())
-                               .toStdString()))
+                               .toStdString(),
+                           "Zastąpienie pliku raportu"))
         return {};
     const std::optional<ReportData> data = doc.Reports().Prepare(kind, ReportClockNow());
     if (!data) return {};

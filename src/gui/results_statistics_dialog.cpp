@@ -28,12 +28,12 @@ ResultsStatisticsDialog::ResultsStatisticsDialog(const ResultsStatistics& fields
     : QDialog(parent) {
     setWindowTitle(QStringLiteral("Analiza statystyczna wyników"));
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Stężenie średnie"), ReadOnlyField(this, fields.mean, "mean"));
-    form->addRow(QStringLiteral("Odchylenie standardowe"),
+    form->addRow(QStringLiteral("&Stężenie średnie"), ReadOnlyField(this, fields.mean, "mean"));
+    form->addRow(QStringLiteral("Odchylenie stan&dardowe"),
                  ReadOnlyField(this, fields.deviation, "deviation"));
-    form->addRow(QStringLiteral("Współczynnik zmienności"),
+    form->addRow(QStringLiteral("Współczynnik &zmienności"),
                  ReadOnlyField(this, fields.variation, "variation"));
-    form->addRow(QStringLiteral("Liczba wyników"), ReadOnlyField(this, fields.count, "count"));
+    form->addRow(QStringLiteral("&Liczba wyników"), ReadOnlyField(this, fields.count, "count"));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("&OK"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

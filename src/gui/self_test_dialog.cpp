@@ -37,6 +37,8 @@ SelfTestDialog::SelfTestDialog(QWidget* parent) : QDialog(parent), test_(new sim
         this));
     table_ = new QTableWidget(0, 6, this);
     table_->setObjectName(QStringLiteral("results"));
+    // The table has no label of its own: it is named by the window it fills.
+    table_->setAccessibleName(QStringLiteral("Test programu"));
     table_->setHorizontalHeaderLabels({QStringLiteral("Test"), QStringLiteral("Teoria"),
                                        QStringLiteral("Zmierzono"), QStringLiteral("Odchyłka"),
                                        QStringLiteral("Granica"), QStringLiteral("Ocena")});
@@ -50,10 +52,10 @@ SelfTestDialog::SelfTestDialog(QWidget* parent) : QDialog(parent), test_(new sim
     layout->addWidget(status_);
 
     auto* buttons = new QDialogButtonBox(this);
-    run_ = buttons->addButton(QStringLiteral("Uruchom ponownie"), QDialogButtonBox::ActionRole);
+    run_ = buttons->addButton(QStringLiteral("&Uruchom ponownie"), QDialogButtonBox::ActionRole);
     run_->setObjectName(QStringLiteral("run"));
     QPushButton* close =
-        buttons->addButton(QStringLiteral("Zamknij"), QDialogButtonBox::RejectRole);
+        buttons->addButton(QStringLiteral("&Zamknij"), QDialogButtonBox::RejectRole);
     connect(run_, &QPushButton::clicked, this, &SelfTestDialog::Run);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(buttons);

@@ -20,14 +20,14 @@ SpikeRemovalDialog::SpikeRemovalDialog(CQuorvelDoc& doc, QWidget* parent)
     setWindowTitle(QStringLiteral("Usuwanie zaburzeń impulsowych"));
     const InterpretationSettings& s = doc_.Processing().State().settings;
 
-    auto* testBox = new QGroupBox(QStringLiteral("Metoda"), this);
+    auto* testBox = new QGroupBox(QStringLiteral("&Metoda"), this);
     test_ = MakeRadioGroup(testBox, {"Test Dixona", "Test Grubbsa", "Skosność", "Kurtoza"},
                            QStringLiteral("test"));
     CheckRadio(test_, s.spikeTest);
-    auto* confidenceBox = new QGroupBox(QStringLiteral("Poziom ufności"), this);
+    auto* confidenceBox = new QGroupBox(QStringLiteral("Poziom &ufności"), this);
     confidence_ = MakeRadioGroup(confidenceBox, {"95%", "99%"}, QStringLiteral("confidence"));
     CheckRadio(confidence_, s.spikeConfidence);
-    auto* modelBox = new QGroupBox(QStringLiteral("Modelowanie krzywej"), this);
+    auto* modelBox = new QGroupBox(QStringLiteral("Modelowanie &krzywej"), this);
     model_ = MakeRadioGroup(
         modelBox,
         {"wielomianem 1-go stopnia", "wielomianem 2-go stopnia", "wielomianem 3-go stopnia"},
@@ -35,10 +35,13 @@ SpikeRemovalDialog::SpikeRemovalDialog(CQuorvelDoc& doc, QWidget* parent)
     CheckRadio(model_, s.spikeModelDegree);
     window_ = MakeIntField(this, QStringLiteral("window"), s.spikeWindow);
     auto* windowRow = new QFormLayout;
-    windowRow->addRow(QStringLiteral("Okno = "), window_);
+    windowRow->addRow(QStringLiteral("Ok&no = "), window_);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Anuluj"));
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("&OK"));
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("ok"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("&Anuluj"));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &SpikeRemovalDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &SpikeRemovalDialog::reject);
 

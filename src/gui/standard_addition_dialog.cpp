@@ -33,31 +33,38 @@ StandardAdditionDialog::StandardAdditionDialog(CQuorvelDoc& doc,
     setWindowTitle(QStringLiteral("Obliczanie stężenia"));
     const Calibration& cal = doc_.Calibration().State();
     auto* grid = new QGridLayout;
-    volumes_ = AddCalibrationRows(grid, this, rows_, "Dodatek wzorca / ml", "volume");
+    volumes_ = AddCalibrationRows(grid, this, rows_, "&Dodatek wzorca / ml", "volume");
     for (size_t i = 0; i < rows_.size(); ++i) {
         const double stored = cal.rows[static_cast<size_t>(rows_[i].row)].standardVolume;
         volumes_[i]->setText(QString::fromStdString(FormatCalibrationValue(stored)));
     }
 
     auto* solution = new QGridLayout;
-    solution->addWidget(new QLabel(QStringLiteral("Objetość roztworu V0 = "), this), 0, 0);
+    auto* volumeLabel = new QLabel(QStringLiteral("Objetość &roztworu V0 = "), this);
+    solution->addWidget(volumeLabel, 0, 0);
     solutionVolume_ = NumberEdit(this, cal.solutionVolume, "solutionVolume");
+    volumeLabel->setBuddy(solutionVolume_);
+    solutionVolume_->setAccessibleDescription(QStringLiteral("ml"));
     solution->addWidget(solutionVolume_, 0, 1);
     solution->addWidget(new QLabel(QStringLiteral("ml"), this), 0, 2);
-    solution->addWidget(new QLabel(QStringLiteral("Stężenie wzorca CW   = "), this), 1, 0);
+    auto* concentrationLabel = new QLabel(QStringLiteral("Stężenie &wzorca CW   = "), this);
+    solution->addWidget(concentrationLabel, 1, 0);
     standardConcentration_ = NumberEdit(this, cal.standardConcentration, "standardConcentration");
+    concentrationLabel->setBuddy(standardConcentration_);
+    standardConcentration_->setAccessibleDescription(
+        QString::fromUtf8(ConcentrationUnitName(cal.unit)));
     solution->addWidget(standardConcentration_, 1, 1);
     auto* unit = new QLabel(QString::fromUtf8(ConcentrationUnitName(cal.unit)), this);
     unit->setObjectName(QStringLiteral("unit"));
     solution->addWidget(unit, 1, 2);
-    ignoreVolume_ = new QCheckBox(QStringLiteral("Nie uwzględniaj objetości wzorca"), this);
+    ignoreVolume_ = new QCheckBox(QStringLiteral("&Nie uwzględniaj objetości wzorca"), this);
     ignoreVolume_->setObjectName(QStringLiteral("ignoreVolume"));
     ignoreVolume_->setChecked(cal.ignoreStandardVolume != 0);
 
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    auto* ok = new QPushButton(QStringLiteral("&OK"), this);
     ok->setObjectName(QStringLiteral("ok"));
     ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Anuluj"), this);
+    auto* cancel = new QPushButton(QStringLiteral("&Anuluj"), this);
     cancel->setObjectName(QStringLiteral("cancel"));
     connect(ok, &QPushButton::clicked, this, &StandardAdditionDialog::OnOk);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -1,17 +1,35 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The pulse parameter dialog by keyboard alone: Alt+letter reaches every main field and button,
-// Tab walks the dialog in reading order, and a screen reader names each field by its label.
+// The dialogs by keyboard alone: Alt+letter reaches every main field and button, Tab walks each
+// dialog in reading order, and a screen reader names each field by its label.
 
 // The project headers come first: they use names that Qt defines as macros.
 #include "analyzer/param_rules.h"
+#include "calibration/calibration.h"
+#include "document/cquorvel_doc.h"
 #include "document/scripted_operator.h"
+#include "gui/accessories_dialog.h"
 #include "gui/advanced_dialog.h"
+#include "gui/blank_dialog.h"
+#include "gui/calibration_data_dialog.h"
+#include "gui/calibration_results_dialog.h"
+#include "gui/calibration_settings_dialog.h"
 #include "gui/cgmde_dialog.h"
 #include "gui/connection_dialog.h"
+#include "gui/drop_test_dialog.h"
+#include "gui/gui_operator.h"
+#include "gui/interpretation_settings_dialog.h"
 #include "gui/linear_param_dialog.h"
 #include "gui/pauses_dialog.h"
+#include "gui/peak_statistics_dialog.h"
 #include "gui/pulse_param_dialog.h"
 #include "gui/rename_dialog.h"
+#include "gui/report_dialog.h"
+#include "gui/report_printing.h"
+#include "gui/results_statistics_dialog.h"
+#include "gui/self_test_dialog.h"
+#include "gui/spike_removal_dialog.h"
+#include "gui/standard_addition_dialog.h"
+#include "processing/statistics.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -20,9 +38,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -48,6 +68,19 @@ void PressAlt(QWidget* window, char letter) {
     QTest::keyClick(window, static_cast<Qt::Key>(Qt::Key_A + (letter - 'a')), Qt::AltModifier);
 }
 
+// Alt with a letter or digit of a shortcut mark; false for a key no keyboard types with Alt.
+bool PressShortcut(QWidget* window, QChar mark) {
+    const char c = mark.toLatin1();
+    if (c >= 'a' && c <= 'z') {
+        PressAlt(window, c);
+    } else if (c >= '0' && c <= '9') {
+        QTest::keyClick(window, static_cast<Qt::Key>(Qt::Key_0 + (c - '0')), Qt::AltModifier);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 class DialogKeysTest : public QObject {
@@ -63,6 +96,7 @@ class DialogKeysTest : public QObject {
     void everyFieldIsNamedByItsLabel();
     void everyDialogHasShortcutsAndNames_data();
     void everyDialogHasShortcutsAndNames();
+    void questionsSayWhatTheyAsk();
 };
 
 void DialogKeysTest::shortcutsReachTheMainFields() {
@@ -281,41 +315,130 @@ void DialogKeysTest::everyFieldIsNamedByItsLabel() {
     }
 }
 
-using DialogMaker = std::function<std::unique_ptr<QDialog>(MeasurementSettings&, Operator&)>;
+// What a dialog of the table is made from: the operator, a parameter set and a document.
+struct DialogFixture {
+    ScriptedOperator op;
+    MeasurementSettings settings;
+    CQuorvelDoc doc{op};
+};
+
+using DialogMaker = std::function<std::unique_ptr<QDialog>(DialogFixture&)>;
 Q_DECLARE_METATYPE(DialogMaker)
 
+namespace {
+
+template <typename T, typename... Args>
+std::unique_ptr<QDialog> Make(Args&&... args) {
+    return std::unique_ptr<QDialog>(new T(std::forward<Args>(args)...));
+}
+
+// Two standards with curves and one without, as the calibration data dialogs list them.
+std::vector<CalibrationDataRow> CalibrationRows() {
+    std::vector<CalibrationDataRow> rows(3);
+    for (int i = 0; i < 3; ++i) {
+        rows[static_cast<size_t>(i)].row = i;
+        rows[static_cast<size_t>(i)].hasCurve = i < 2;
+        rows[static_cast<size_t>(i)].height = 1.5 * (i + 1);
+    }
+    rows[0].fileName = "/dane/wzorce.volt";
+    rows[0].curveName = "wzorzec 1";
+    rows[1].fileName = "/dane/wzorce.volt";
+    rows[1].curveName = "wzorzec 2";
+    return rows;
+}
+
+}  // namespace
+
+// Each dialog, and the object names of its fields and buttons in reading order (the radio
+// buttons and unnamed controls are passed over; empty for a dialog with one field or none).
 void DialogKeysTest::everyDialogHasShortcutsAndNames_data() {
     QTest::addColumn<DialogMaker>("make");
-    QTest::newRow("linear") << DialogMaker([](MeasurementSettings& s, Operator& op) {
-        return std::unique_ptr<QDialog>(new LinearParamDialog(s, op));
-    });
-    QTest::newRow("pauses") << DialogMaker([](MeasurementSettings& s, Operator& op) {
-        s.pulse[slot::PauseCount] = 7;
-        return std::unique_ptr<QDialog>(new PausesDialog(s.pulse, family::Pulse, op));
-    });
-    QTest::newRow("CGMDE") << DialogMaker([](MeasurementSettings& s, Operator& op) {
-        return std::unique_ptr<QDialog>(
-            new CgmdeDialog(s.pulse, s.dropsBeforeMeasurement, family::Pulse, op));
-    });
-    QTest::newRow("advanced") << DialogMaker([](MeasurementSettings& s, Operator& op) {
-        s.pulse[slot::Electrode] = electrode::MultiElectrode;
-        s.pulse[slot::ChannelMask] = 0xff;
-        return std::unique_ptr<QDialog>(new AdvancedDialog(s, op));
-    });
-    QTest::newRow("connection") << DialogMaker([](MeasurementSettings&, Operator&) {
-        return std::unique_ptr<QDialog>(new ConnectionDialog(AnalyzerAddress{}, false));
-    });
-    QTest::newRow("rename") << DialogMaker([](MeasurementSettings&, Operator&) {
-        return std::unique_ptr<QDialog>(new RenameDialog(QStringLiteral("a"), QString()));
-    });
+    QTest::addColumn<QStringList>("reading");
+    QTest::newRow("linear") << DialogMaker([](DialogFixture& f) {
+        return Make<LinearParamDialog>(f.settings, f.op);
+    }) << QStringList{"ep",
+                      "ek",
+                      "td",
+                      "averaging",
+                      "stirTime",
+                      "pauseCount",
+                      "measureButton",
+                      "okButton",
+                      "cancelButton"};
+    QTest::newRow("pauses") << DialogMaker([](DialogFixture& f) {
+        f.settings.pulse[slot::PauseCount] = 7;
+        return Make<PausesDialog>(f.settings.pulse, family::Pulse, f.op);
+    }) << QStringList{};
+    QTest::newRow("CGMDE") << DialogMaker([](DialogFixture& f) {
+        return Make<CgmdeDialog>(f.settings.pulse, f.settings.dropsBeforeMeasurement, family::Pulse,
+                                 f.op);
+    }) << QStringList{};
+    QTest::newRow("advanced") << DialogMaker([](DialogFixture& f) {
+        f.settings.pulse[slot::Electrode] = electrode::MultiElectrode;
+        f.settings.pulse[slot::ChannelMask] = 0xff;
+        return Make<AdvancedDialog>(f.settings, f.op);
+    }) << QStringList{};
+    QTest::newRow("connection") << DialogMaker([](DialogFixture&) {
+        return Make<ConnectionDialog>(AnalyzerAddress{}, false);
+    }) << QStringList{};
+    QTest::newRow("rename") << DialogMaker([](DialogFixture&) {
+        return Make<RenameDialog>(QStringLiteral("a"), QString());
+    }) << QStringList{"name", "comment"};
+    QTest::newRow("accessories") << DialogMaker([](DialogFixture& f) {
+        return Make<AccessoriesDialog>(f.doc.Accessories(), f.op);
+    }) << QStringList{"stirrerSpeed", "hammerForce", "hammerPulseTime", "hammerTest",
+                      "valveTest",    "ok",          "cancel"};
+    QTest::newRow("drop test") << DialogMaker([](DialogFixture& f) {
+        return Make<DropTestDialog>(f.doc.Accessories(), f.op);
+    }) << QStringList{"valveTime", "pause", "potentialOn", "init", "start", "end", "close"};
+    QTest::newRow("report settings")
+        << DialogMaker([](DialogFixture&) { return Make<QvPrintU>(ReportSettings{}); })
+        << QStringList{"description", "sample", "operatorName", "validation",
+                       "ok",          "print",  "preview",      "cancel"};
+    QTest::newRow("interpretation")
+        << DialogMaker([](DialogFixture& f) { return Make<InterpretationSettingsDialog>(f.doc); })
+        << QStringList{"sgWindow",          "sgDegree", "medianAperture", "adaptiveWindow",
+                       "adaptiveMaxDegree", "ok",       "smooth",         "cancel"};
+    QTest::newRow("spike removal")
+        << DialogMaker([](DialogFixture& f) { return Make<SpikeRemovalDialog>(f.doc); })
+        << QStringList{"window", "ok", "cancel"};
+    QTest::newRow("peak statistics") << DialogMaker([](DialogFixture&) {
+        return Make<PeakStatisticsDialog>(StatisticsFields{});
+    }) << QStringList{"mean", "deviation", "variation", "count"};
+    QTest::newRow("calibration settings") << DialogMaker([](DialogFixture&) {
+        return Make<CalibrationSettingsDialog>(QStringLiteral("seria"), 1, 0);
+    }) << QStringList{};
+    QTest::newRow("calibration data") << DialogMaker([](DialogFixture& f) {
+        return Make<CalibrationDataDialog>(f.doc, CalibrationRows());
+    }) << QStringList{"concentration0", "concentration1", "concentration2",
+                      "calibrate",      "compute",        "cancel"};
+    QTest::newRow("standard addition")
+        << DialogMaker([](DialogFixture& f) {
+               return Make<StandardAdditionDialog>(f.doc, CalibrationRows());
+           })
+        << QStringList{
+               "volume0",      "volume1", "volume2", "solutionVolume", "standardConcentration",
+               "ignoreVolume", "ok",      "cancel"};
+    QTest::newRow("calibration results")
+        << DialogMaker([](DialogFixture& f) { return Make<CalibrationResultsDialog>(f.doc); })
+        << QStringList{};
+    QTest::newRow("blank") << DialogMaker([](DialogFixture& f) {
+        return Make<BlankDialog>(f.op, QStringLiteral("0.5"));
+    }) << QStringList{};
+    QTest::newRow("results statistics") << DialogMaker([](DialogFixture&) {
+        return Make<ResultsStatisticsDialog>(ResultsStatistics{});
+    }) << QStringList{"mean", "deviation", "variation", "count"};
+    QTest::newRow("self test") << DialogMaker([](DialogFixture&) { return Make<SelfTestDialog>(); })
+                               << QStringList{};
 }
 
 void DialogKeysTest::everyDialogHasShortcutsAndNames() {
     QFETCH(DialogMaker, make);
-    ScriptedOperator op;
-    MeasurementSettings settings;
-    const std::unique_ptr<QDialog> dialog = make(settings, op);
+    QFETCH(QStringList, reading);
+    DialogFixture fixture;
+    const std::unique_ptr<QDialog> dialog = make(fixture);
     dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
 
     QMap<QChar, QString> owners;
     auto claim = [&owners](const QString& text) {
@@ -324,15 +447,28 @@ void DialogKeysTest::everyDialogHasShortcutsAndNames() {
         owners.insert(letter, text);
     };
     for (auto* button : dialog->findChildren<QAbstractButton*>()) {
-        // Radio buttons are reached through their group.
+        // Radio buttons are reached through their group; a table's corner button is no stop.
         if (qobject_cast<QRadioButton*>(button) != nullptr) continue;
+        if (button->focusPolicy() == Qt::NoFocus) continue;
         QVERIFY2(!ShortcutLetter(button->text()).isNull(), qPrintable(button->text()));
         claim(button->text());
     }
+    QList<QLabel*> lettered;
     for (auto* label : dialog->findChildren<QLabel*>()) {
-        if (label->buddy() != nullptr) claim(label->text());
+        if (ShortcutLetter(label->text()).isNull()) continue;
+        // A marked label without a field would show a letter that leads nowhere.
+        QVERIFY2(label->buddy() != nullptr, qPrintable(label->text()));
+        claim(label->text());
+        lettered << label;
     }
-    // Every entry field can be named by a screen reader and most are reached by a letter.
+    QList<QGroupBox*> boxes;
+    for (auto* box : dialog->findChildren<QGroupBox*>()) {
+        if (ShortcutLetter(box->title()).isNull()) continue;
+        claim(box->title());
+        boxes << box;
+    }
+
+    // Every entry field can be named by a screen reader.
     QList<QWidget*> fields;
     for (auto* f : dialog->findChildren<QLineEdit*>()) {
         if (qobject_cast<QSpinBox*>(f->parentWidget()) == nullptr) fields << f;
@@ -344,6 +480,82 @@ void DialogKeysTest::everyDialogHasShortcutsAndNames() {
         QVERIFY(a != nullptr);
         QVERIFY2(!a->text(QAccessible::Name).isEmpty(), qPrintable(field->objectName()));
     }
+
+    // Every control the keyboard stops at has a name of its own (a spin box for its text).
+    for (QWidget* w : dialog->findChildren<QWidget*>()) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisible()) continue;
+        if (qobject_cast<QAbstractSpinBox*>(w->parentWidget()) != nullptr) continue;
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        QVERIFY2(
+            a != nullptr && !a->text(QAccessible::Name).isEmpty(),
+            qPrintable(QString::fromLatin1(w->metaObject()->className()) + " " + w->objectName()));
+    }
+
+    // A label's letter puts the keyboard in its own field, a group's letter in the group.
+    for (QLabel* label : lettered) {
+        if (!label->buddy()->isEnabled()) continue;
+        QVERIFY2(PressShortcut(dialog.get(), ShortcutLetter(label->text())),
+                 qPrintable(label->text()));
+        QVERIFY2(QApplication::focusWidget() == label->buddy()->focusProxy() ||
+                     QApplication::focusWidget() == label->buddy(),
+                 qPrintable(label->text() + " -> " + FocusName()));
+    }
+    for (QGroupBox* box : boxes) {
+        QVERIFY2(PressShortcut(dialog.get(), ShortcutLetter(box->title())),
+                 qPrintable(box->title()));
+        QVERIFY2(box->isAncestorOf(QApplication::focusWidget()),
+                 qPrintable(box->title() + " -> " + FocusName()));
+    }
+
+    // Tab walks the named fields and buttons in reading order and comes round to the first.
+    if (reading.isEmpty()) return;
+    auto* first = dialog->findChild<QWidget*>(reading.front());
+    QVERIFY2(first != nullptr, qPrintable(reading.front()));
+    first->setFocus(Qt::OtherFocusReason);
+    QStringList walked{FocusName()};
+    for (int i = 0; i < 100; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (FocusName() == reading.front()) break;
+        if (reading.contains(FocusName())) walked << FocusName();
+    }
+    QCOMPARE(walked, reading);
+    QCOMPARE(FocusName(), reading.front());
+}
+void DialogKeysTest::questionsSayWhatTheyAsk() {
+    // Replacing a report file is asked under a title of its own.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("raport.pdf"));
+    {
+        QFile existing(path);
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.write("stary");
+    }
+    ScriptedOperator op;
+    CQuorvelDoc doc(op);
+    auto curve = std::make_unique<Curve>(4);
+    curve->SetName("próbka");
+    for (int i = 0; i < 4; ++i) curve->AddPoint(i * 20.0, -100.0 + i, 0.5 * i);
+    doc.Store().AddExisting(std::move(curve));
+    doc.Select(0);
+    op.answers = {false};
+    QVERIFY(SaveReportAsPdf(nullptr, doc, path).isEmpty());
+    QCOMPARE(op.questionCaptions.size(), size_t{1});
+    QVERIFY(!op.questionCaptions.front().empty());
+    QVERIFY(op.questionCaptions.front() != kProgramTitle);
+
+    // The wait of a series is titled by what it waits for, and closing it goes on.
+    GuiOperator gui;
+    bool done = false;
+    gui.ConfirmLater("Oczekiwanie na użytkownika", [&done] { done = true; });
+    QMessageBox* wait = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String("confirmLater") && w->isVisible())
+            wait = qobject_cast<QMessageBox*>(w);
+    }
+    QVERIFY(wait != nullptr);
+    QCOMPARE(wait->windowTitle(), QStringLiteral("Oczekiwanie na użytkownika"));
+    wait->button(QMessageBox::Ok)->click();
+    QTRY_VERIFY(done);
 }
 
 QTEST_MAIN(DialogKeysTest)

@@ -152,13 +152,13 @@ void MainWindow::BuildMenus() {
     file->addAction(
         Make(cmd::SaveAs, "&Zapisz jako...", [self, &doc] { SaveCurvesAs(self, doc); }));
     file->addAction(
-        Make(cmd::Export1ms, "Eksportuj 1ms", [&doc] { doc.Files().ExportRawSamplesCommand(); }));
+        Make(cmd::Export1ms, "&Eksportuj 1ms", [&doc] { doc.Files().ExportRawSamplesCommand(); }));
     file->addSeparator();
     file->addAction(
-        Make(cmd::SaveParams, "Zapisz parametry", [self, &doc] { SaveParams(self, doc); }));
+        Make(cmd::SaveParams, "Zapisz p&arametry", [self, &doc] { SaveParams(self, doc); }));
     file->addAction(
-        Make(cmd::ReadParams, "Czytaj parametry", [self, &doc] { ReadParams(self, doc); }));
-    file->addAction(Make(cmd::CopyParams, "Kopiuj parametry\tCtrl+C",
+        Make(cmd::ReadParams, "&Czytaj parametry", [self, &doc] { ReadParams(self, doc); }));
+    file->addAction(Make(cmd::CopyParams, "Kop&iuj parametry\tCtrl+C",
                          [&doc] { doc.Files().CopyCurveParametersCommand(); }));
     file->addSeparator();
     file->addAction(Make(cmd::Exit, "&Koniec\tCtrl+K", [this] { close(); }));
@@ -174,49 +174,49 @@ void MainWindow::BuildMenus() {
             if (EditLinearParams(self, doc)) StartMeasurement();
         }));
     measure->addAction(
-        Make(cmd::Accessories, "Akcesoria", [self, &doc] { OpenAccessories(self, doc); }));
+        Make(cmd::Accessories, "&Akcesoria", [self, &doc] { OpenAccessories(self, doc); }));
     measure->addAction(
-        Make(cmd::CgmdeTest, "Test CGMDE", [self, &doc] { OpenDropTest(self, doc); }));
-    measure->addAction(Make(cmd::Series, "Seria pomiarów", [&doc] { ChooseSeries(doc); }));
+        Make(cmd::CgmdeTest, "&Test CGMDE", [self, &doc] { OpenDropTest(self, doc); }));
+    measure->addAction(Make(cmd::Series, "Se&ria pomiarów", [&doc] { ChooseSeries(doc); }));
     measure->addSeparator();
-    measure->addAction(Make(cmd::Connection, "Połączenie z analizatorem...", [this] {
+    measure->addAction(Make(cmd::Connection, "&Połączenie z analizatorem...", [this] {
         if (connectionDialog_) connectionDialog_(this);
     }));
 
     QMenu* interp = bar->addMenu(QStringLiteral("&Interpretacja"));
-    interp->addAction(Make(cmd::InterpretationSettings, "Ustawienia",
+    interp->addAction(Make(cmd::InterpretationSettings, "&Ustawienia",
                            [self, &doc] { EditInterpretationSettings(self, doc); }));
-    interp->addAction(Make(cmd::Smoothing, "Wygładzanie", [&doc] { doc.Processing().Smooth(); }));
-    interp->addAction(Make(cmd::SpikeRemoval, "Usuwanie zaburzeń impulsowych",
+    interp->addAction(Make(cmd::Smoothing, "&Wygładzanie", [&doc] { doc.Processing().Smooth(); }));
+    interp->addAction(Make(cmd::SpikeRemoval, "Usuwanie &zaburzeń impulsowych",
                            [self, &doc] { RemoveSpikesCommand(self, doc); }));
-    interp->addAction(Make(cmd::Averaging, "Uśrednianie", [&doc] { doc.Processing().Average(); }));
-    interp->addAction(Make(cmd::RelativeCoordinates, "Współrzędne względne",
+    interp->addAction(Make(cmd::Averaging, "Uśre&dnianie", [&doc] { doc.Processing().Average(); }));
+    interp->addAction(Make(cmd::RelativeCoordinates, "Współrzędne wz&ględne",
                            [this, &doc] { StartRelativeHeight(doc, form_->Markers()); }));
     interp->addAction(
-        Make(cmd::PeakSearch, "Szukanie pików", [&doc] { doc.Processing().SearchPeaks(); }));
+        Make(cmd::PeakSearch, "&Szukanie pików", [&doc] { doc.Processing().SearchPeaks(); }));
     interp->addSeparator();
-    interp->addAction(Make(cmd::StoreBackground, "Zapamiętywanie krzywej aktywnej jako tła",
+    interp->addAction(Make(cmd::StoreBackground, "Zapa&miętywanie krzywej aktywnej jako tła",
                            [&doc] { doc.Processing().RememberActiveAsBackground(); }));
-    interp->addAction(Make(cmd::BackgroundGeneration, "Generacja tła",
+    interp->addAction(Make(cmd::BackgroundGeneration, "Ge&neracja tła",
                            [this, &doc] { StartBackgroundGeneration(doc, form_->Markers()); }));
-    interp->addAction(Make(cmd::SubtractFromActive, "Odejmowanie tła od aktywnych",
+    interp->addAction(Make(cmd::SubtractFromActive, "&Odejmowanie tła od aktywnych",
                            [&doc] { doc.Processing().SubtractBackgroundFromActive(); }));
-    interp->addAction(Make(cmd::SubtractFromInactive, "Odejmowanie tła od nieaktywnych",
+    interp->addAction(Make(cmd::SubtractFromInactive, "Odejmowanie tła od nie&aktywnych",
                            [&doc] { doc.Processing().SubtractBackgroundFromInactive(); }));
     interp->addSeparator();
     interp->addAction(
-        Make(cmd::Shift, "Przesuwanie", [this, &doc] { StartShift(doc, form_->Markers()); }));
-    interp->addAction(Make(cmd::PeakStatistics, "Analiza statystyczna piku/fali",
+        Make(cmd::Shift, "&Przesuwanie", [this, &doc] { StartShift(doc, form_->Markers()); }));
+    interp->addAction(Make(cmd::PeakStatistics, "Analiza s&tatystyczna piku/fali",
                            [this, &doc] { StartPeakStatistics(doc, form_->Markers()); }));
     interp->addSeparator();
     interp->addAction(
-        Make(cmd::Rename, "Zmiana nazwy krzywej", [self, &doc] { RenameCurve(self, doc); }));
-    interp->addAction(Make(cmd::Clipboard, "Schowek", [this] { form_->CopyGraphToClipboard(); }));
+        Make(cmd::Rename, "Zmiana nazwy &krzywej", [self, &doc] { RenameCurve(self, doc); }));
+    interp->addAction(Make(cmd::Clipboard, "Sc&howek", [this] { form_->CopyGraphToClipboard(); }));
     interp->addSeparator();
     const std::pair<int, const char*> axisItems[] = {
-        {cmd::AxisPotential, "Na osi X: Potencjał"},
-        {cmd::AxisTime, "Na osi X: Czas"},
-        {cmd::AxisSample, "Na osi X: Numer nieuśrendnionej próbki"}};
+        {cmd::AxisPotential, "Na osi X: Pot&encjał"},
+        {cmd::AxisTime, "Na osi X: &Czas"},
+        {cmd::AxisSample, "Na osi X: Nume&r nieuśrendnionej próbki"}};
     for (int mode = 0; mode < 3; ++mode) {
         QAction* action = Make(axisItems[mode].first, axisItems[mode].second,
                                [&doc, mode] { doc.SetAxisMode(mode); });
@@ -225,37 +225,37 @@ void MainWindow::BuildMenus() {
     }
 
     QMenu* calibration = bar->addMenu(QStringLiteral("&Kalibracja"));
-    calibration->addAction(Make(cmd::CalibrationSettings, "Ustawienia",
+    calibration->addAction(Make(cmd::CalibrationSettings, "&Ustawienia",
                                 [self, &doc] { EditCalibrationSettings(self, doc); }));
-    calibration->addAction(Make(cmd::CalibrationData, "Dane do kalibracji",
+    calibration->addAction(Make(cmd::CalibrationData, "&Dane do kalibracji",
                                 [this, &doc] { StartCalibrationData(doc, form_->Markers()); }));
     calibration->addAction(
-        Make(cmd::DeterminationResult, "Wynik oznaczenia", [&doc] { ShowDetermination(doc); }));
-    calibration->addAction(Make(cmd::QuantificationLimit, "Granica oznaczalnosci",
+        Make(cmd::DeterminationResult, "&Wynik oznaczenia", [&doc] { ShowDetermination(doc); }));
+    calibration->addAction(Make(cmd::QuantificationLimit, "&Granica oznaczalnosci",
                                 [self, &doc] { ComputeQuantificationLimit(self, doc); }));
-    calibration->addAction(Make(cmd::NewCalibration, "Nowa kalibracja",
+    calibration->addAction(Make(cmd::NewCalibration, "&Nowa kalibracja",
                                 [&doc] { doc.Calibration().NewCalibration(); }));
-    calibration->addAction(Make(cmd::ReadCalibration, "Czytaj kalibrację",
+    calibration->addAction(Make(cmd::ReadCalibration, "&Czytaj kalibrację",
                                 [&doc] { doc.Calibration().ReadCalibration(); }));
-    calibration->addAction(Make(cmd::SaveCalibration, "Zapisz kalibrację",
+    calibration->addAction(Make(cmd::SaveCalibration, "&Zapisz kalibrację",
                                 [&doc] { doc.Calibration().SaveCalibration(); }));
-    calibration->addAction(Make(cmd::ShowCalibration, "Pokaż kalibrację",
+    calibration->addAction(Make(cmd::ShowCalibration, "&Pokaż kalibrację",
                                 [self, &doc] { ShowCalibration(self, doc); }));
-    calibration->addAction(Make(cmd::ResultStatistics, "Analiza statystyczna wyników",
+    calibration->addAction(Make(cmd::ResultStatistics, "&Analiza statystyczna wyników",
                                 [this, &doc] { StartResultsStatistics(doc, form_->Markers()); }));
 
     QMenu* reports = bar->addMenu(QStringLiteral("&Raporty"));
     reports->addAction(
-        Make(cmd::ReportSettings, "Ustawienia", [self, &doc] { EditReportSettings(self, doc); }));
-    reports->addAction(Make(cmd::ReportCurve, "Krzywa i parametry pomiaru", [self, &doc] {
+        Make(cmd::ReportSettings, "&Ustawienia", [self, &doc] { EditReportSettings(self, doc); }));
+    reports->addAction(Make(cmd::ReportCurve, "&Krzywa i parametry pomiaru", [self, &doc] {
         PrintReport(self, doc, report_kind::CurveAndParameters);
     }));
-    reports->addAction(Make(cmd::ReportStandard, "Raport standardowy",
+    reports->addAction(Make(cmd::ReportStandard, "Raport &standardowy",
                             [self, &doc] { PrintReport(self, doc, report_kind::Standard); }));
-    reports->addAction(Make(cmd::ReportFull, "Raport pełny",
+    reports->addAction(Make(cmd::ReportFull, "Raport p&ełny",
                             [self, &doc] { PrintReport(self, doc, report_kind::Full); }));
     reports->addSeparator();
-    reports->addAction(Make(cmd::ReportPdf, "Zapisz raport jako PDF...",
+    reports->addAction(Make(cmd::ReportPdf, "&Zapisz raport jako PDF...",
                             [self, &doc] { SaveReportAsPdf(self, doc); }));
 
     QMenu* help = bar->addMenu(QStringLiteral("Pomo&c"));
@@ -264,7 +264,7 @@ void MainWindow::BuildMenus() {
     help->addAction(QStringLiteral("Test &programu"), this, [this] { ShowSelfTestDialog(this); });
     help->addSeparator();
     help->addAction(Make(cmd::About, "&O Quorvel...", [this] { ShowAbout(); }));
-    help->addAction(Make(cmd::BugReport, "Zgłoś problem", [this] { OpenBugReport(); }));
+    help->addAction(Make(cmd::BugReport, "&Zgłoś problem", [this] { OpenBugReport(); }));
 
     // Commands of the window without a menu entry.
     Make(cmd::Stop, "Zatrzymanie pomiaru", [this] { StopMeasurement(); });

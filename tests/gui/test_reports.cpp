@@ -157,7 +157,7 @@ class ReportsTest : public QObject {
         QVERIFY(reports != nullptr);
         QStringList items;
         for (QAction* action : reports->actions())
-            if (!action->isSeparator()) items << action->text();
+            if (!action->isSeparator()) items << action->text().remove('&');
         QCOMPARE(items,
                  QStringList({"Ustawienia", "Krzywa i parametry pomiaru", "Raport standardowy",
                               "Raport pełny", "Zapisz raport jako PDF..."}));

@@ -433,17 +433,14 @@ void ShellTest::lockDisablesEverythingButStop() {
 }
 
 void ShellTest::menuItemsHaveUniqueLetters() {
-    // Both parameter dialogs are reached from the "Pomiar" menu by letter.
-    for (int command : {cmd::PulseParams, cmd::LinearParams}) {
-        QVERIFY2(window->Action(command)->text().contains('&'),
-                 qPrintable(QString::number(command)));
-    }
+    // Every item of every menu is reached by its own letter.
     for (QAction* top : window->menuBar()->actions()) {
         QSet<QChar> letters;
         for (QAction* item : top->menu()->actions()) {
+            if (item->isSeparator()) continue;
             const QString text = item->text().section('\t', 0, 0);
             const auto at = text.indexOf('&');
-            if (at < 0 || at + 1 >= text.size()) continue;
+            QVERIFY2(at >= 0 && at + 1 < text.size(), qPrintable(top->text() + ": " + text));
             const QChar letter = text.at(at + 1).toLower();
             QVERIFY2(!letters.contains(letter), qPrintable(top->text() + ": " + text));
             letters.insert(letter);

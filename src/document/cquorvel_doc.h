@@ -127,6 +127,16 @@ class CQuorvelDoc {
     // measurement that has heard nothing from the analyzer for longer than it can explain is
     // ended as disconnected, keeping what it measured.
     void MeasurementTick(int elapsedMs);
+    // Ends a running or stopped measurement whose end frame will not come, asking the save
+    // question for what it measured; status is shown afterwards.
+    void AbandonMeasurement(const std::string& status);
+    // True when the last measurement that ended got its end frame.
+    bool LastMeasurementComplete();
+    // The folder of the recovery journals (the user's data folder); empty: no journal.
+    void SetDataFolder(const std::string& folder);
+    // Offers the curves of journals left by a measurement that never ended and restores them
+    // into the store, then asks where to save them (doc_recovery.cpp). True when any were.
+    bool OfferRecovery();
     // Called by the link and the run (MeasurementEvents).
     void HandleMeasurementFrame(const uint8_t* frame);
     void HandleLinkError(const std::string& message);
@@ -261,8 +271,12 @@ class CQuorvelDoc {
     void ShowCalibrationStatus(CalibrationStatus status);
     // MarkerHeight of every curve of the store, in store order.
     std::vector<double> MarkerHeightsOfAll() const;
-    void EndMeasurement();
+    void EndMeasurement(bool complete = false);
     bool SaveMeasurement();
+    void StartJournal();
+    void JournalNewPoints();
+    // Finishes the journal; it is deleted unless keep (curves that are still only in memory).
+    void CloseJournal(bool keep);
     void NameMeasurementCurves();
     void KeepMeasurementCurves();
     void LeaveMeasuringMode();

@@ -22,6 +22,7 @@
 #include "document/cquorvel_doc.h"
 #include "document/scripted_operator.h"
 #include "files/curve_file_loader.h"
+#include "files/volt_append.h"
 #include "sim/sim_harness.h"
 #include "sim/sim_server.h"
 #include "transport/analyzer_settings.h"
@@ -330,21 +331,30 @@ TEST_F(E2eTest, AnalyzerClosingMidRunLeavesTheProgramResponsive) {
     o.closeAfterFrames = 30;
     sim::SimServerThread server(o);
     Connect(server);
+    const std::string out = (dir / "zamkniety.volt").string();
+    op.answers.push_back(true);
+    op.save = Operator::MeasurementSave{out, "part", ""};
     ASSERT_TRUE(doc.StartMeasurement());
-    ASSERT_TRUE(PumpUntil([&] { return !doc.Measurement().link->IsConnected(); }));
-    EXPECT_TRUE(doc.IsMeasuring());
+    // The closed connection ends the run at once with what was measured.
+    ASSERT_TRUE(PumpUntil([&] { return !doc.IsMeasuring(); }));
+    EXPECT_FALSE(doc.Measurement().link->IsConnected());
     EXPECT_EQ(view.status.back(), "Analizator odłączony");
-    doc.StopMeasurement();
-    EXPECT_FALSE(doc.IsMeasuring());
-    EXPECT_TRUE(op.messages.empty());
+    EXPECT_EQ(op.messages, std::vector<std::string>{"Analizator odłączony"});
+    EXPECT_FALSE(doc.LastMeasurementComplete());
+    ASSERT_EQ(doc.Store().Count(), 1);
+    const int measured = doc.Store().At(0)->GetCount();
+    EXPECT_GT(measured, 0);
+    EXPECT_EQ(doc.Store().At(0)->GetParam(slot::PointCount), measured);
+    EXPECT_TRUE(VerifyVoltFile(out));
+    op.messages.clear();
+    op.save.reset();
 
     // The next Start connects again and the analyzer answers.
     ASSERT_TRUE(doc.StartMeasurement());
     ASSERT_TRUE(PumpUntil([&] { return server.MeasurementsStarted() == 2; }));
     EXPECT_EQ(server.Connections(), 2);
-    ASSERT_TRUE(PumpUntil([&] { return !doc.Measurement().link->IsConnected(); }));
-    doc.StopMeasurement();
-    EXPECT_TRUE(op.messages.empty());
+    ASSERT_TRUE(PumpUntil([&] { return !doc.IsMeasuring(); }));
+    EXPECT_EQ(op.messages, std::vector<std::string>{"Analizator odłączony"});
 }
 
 #ifdef QUORVEL_CLI_PATH

@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The recovery journal of the document's measurements: written while a measurement runs,
+// offered back at the next start when a crash or a kill ended the program before its curves
+// were saved.
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "core/curve_params.h"
+#include "document/cquorvel_doc.h"
+
+namespace quorvel {
+
+namespace {
+
+void RemoveJournals(const std::vector<std::string>& paths) {
+    std::error_code ec;
+    for (const std::string& path : paths) std::filesystem::remove(path, ec);
+}
+
+}  // namespace
+
+void CQuorvelDoc::SetDataFolder(const std::string& folder) {
+    Measurement().dataFolder = folder;
+}
+
+void CQuorvelDoc::StartJournal() {
+    MeasurementState& m = Measurement();
+    m.journaled.assign(static_cast<size_t>(m.run.CurveCount()), 0);
+    // Without a journal the measurement still runs; only its recovery after a crash is lost.
+    if (m.dataFolder.empty() || !m.journal.Open(NewJournalPath(m.dataFolder))) return;
+    for (int k = 0; k < m.run.CurveCount(); ++k) m.journal.AddCurve(k, m.run.CurveAt(k)->Params());
+    m.journal.Flush();
+}
+
+void CQuorvelDoc::JournalNewPoints() {
+    MeasurementState& m = Measurement();
+    if (!m.journal.IsOpen()) return;
+    const int count = std::min(m.run.CurveCount(), static_cast<int>(m.journaled.size()));
+    for (int k = 0; k < count; ++k) {
+        const Curve& c = *m.run.CurveAt(k);
+        int& done = m.journaled[static_cast<size_t>(k)];
+        for (; done < c.GetCount(); ++done)
+            m.journal.AddPoint(k, done, c.GetTime(done), c.GetPotential(done), c.GetCurrent(done));
+    }
+    m.journal.FlushIfDue();
+}
+
+void CQuorvelDoc::CloseJournal(bool keep) {
+    MeasurementState& m = Measurement();
+    if (keep) {
+        m.journal.Finish();
+    } else {
+        m.journal.Remove();
+    }
+    m.journaled.clear();
+}
+
+bool CQuorvelDoc::OfferRecovery() {
+    MeasurementState& m = Measurement();
+    if (m.dataFolder.empty() || m.run.IsRunning() || m.run.CurveCount() > 0) return false;
+    const std::vector<std::string> journals = AbandonedJournals(m.dataFolder);
+    std::vector<JournalCurve> curves;
+    for (const std::string& path : journals) {
+        for (JournalCurve& c : ReadJournalFile(path)) {
+            if (!c.current.empty()) curves.push_back(std::move(c));
+        }
+    }
+    if (curves.empty() ||
+        !op_.AskYesNo("Odzyskać przerwany pomiar?", "Odzyskanie przerwanego pomiaru")) {
+        RemoveJournals(journals);
+        return false;
+    }
+    for (const JournalCurve& jc : curves) {
+        Curve& c = *store_.PendingAt(store_.AddPending(static_cast<int>(jc.current.size())));
+        c.SetParams(jc.params);
+        for (size_t i = 0; i < jc.current.size(); ++i)
+            c.AddPoint(jc.time[i], jc.potential[i], jc.current[i]);
+    }
+    const CurveParams& first = curves.front().params;
+    if (store_.Count() == 0 && first[slot::Technique] != technique::LinearSweep)
+        store_.SetUnitCode(UnitCodeFor(first[slot::CurrentRange], first[slot::Electrode]));
+    m.run.AdoptPending();
+    // The restored curves go through the save form of a measurement's end; cancelled, they stay
+    // in the store unsaved and their journals stay for the next start.
+    const bool saved = SaveMeasurement();
+    if (!saved) KeepMeasurementCurves();
+    m.run.DiscardCurves();
+    if (saved) RemoveJournals(journals);
+    RefreshViews();
+    return true;
+}
+
+}  // namespace quorvel

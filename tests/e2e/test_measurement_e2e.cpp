@@ -85,6 +85,8 @@ class E2eTest : public testing::Test {
                testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
+        // The command-line children keep their journals and rescued files here.
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString((dir / "data").string()));
         doc.SetView(&view);
         transport.SetConnectTimeout(2000);
         doc.SetAnalyzerTransport(&transport);
@@ -412,16 +414,93 @@ TEST_F(E2eTest, HeadlessMeasureFailsOnARangeTheElectrodeLacksOrAnUnwritableFile)
     }
     EXPECT_FALSE(std::filesystem::exists(out));
     EXPECT_EQ(server.MeasurementsStarted(), 0);
+}
 
-    // A file that cannot be written is a failure too, though the curves were measured.
+// The file named in "they were saved to FILE." of the command's message; empty without one.
+std::string RescuedFile(const QString& err) {
+    const QString mark = "they were saved to ";
+    const qsizetype at = err.indexOf(mark);
+    if (at < 0) return {};
+    const qsizetype end = err.indexOf(".\n", at + mark.size() + 5);
+    return err.mid(at + mark.size(), end - at - mark.size()).toStdString();
+}
+
+TEST_F(E2eTest, HeadlessMeasureRescuesTheCurvesWhenTheOutFileCannotBeWritten) {
+    sim::SimServerThread server(FastQuiet());
+    const quint16 port = server.Start();
+    ASSERT_NE(port, 0);
+    const std::filesystem::path data = dir / "data" / "Quorvel" / "Quorvel";
+    std::filesystem::create_directories(dir / "ro");
+    {
+        std::FILE* f = std::fopen((dir / "plik").c_str(), "w");
+        std::fputs("x", f);
+        std::fclose(f);
+        f = std::fopen((dir / "uszkodzony.volt").c_str(), "w");
+        std::fputs("ab", f);
+        std::fclose(f);
+    }
+    struct Case {
+        const char* name;
+        std::filesystem::path out;
+        std::filesystem::path rescueFolder;
+    };
+    std::vector<Case> cases = {
+        {"missing folder", dir / "brak" / "x.volt", data},
+        {"under a regular file", dir / "plik" / "x.volt", data},
+        {"name too long", dir / (std::string(300, 'n') + ".volt"), dir},
+        {"damaged target", dir / "uszkodzony.volt", dir},
+    };
+    if (::geteuid() != 0) {
+        std::filesystem::permissions(
+            dir / "ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        cases.push_back({"read-only folder", dir / "ro" / "x.volt", data});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess cli;
+        cli.start(QUORVEL_CLI_PATH,
+                  {"measure", "--analyzer", QString("127.0.0.1:%1").arg(port), "--pulse", "--set",
+                   "StepOrRate=10", "--out", QString::fromStdString(c.out.string())});
+        ASSERT_TRUE(cli.waitForFinished(30000));
+        const QString err = QString::fromUtf8(cli.readAllStandardError());
+        EXPECT_EQ(cli.exitCode(), 1) << err.toStdString();
+        const std::string rescued = RescuedFile(err);
+        ASSERT_FALSE(rescued.empty()) << err.toStdString();
+        EXPECT_EQ(std::filesystem::path(rescued).parent_path(), c.rescueFolder);
+        CurveStore reread;
+        ASSERT_EQ(LoadCurveFile(rescued, 0, false, reread).status, LoadResult::Status::Done);
+        ASSERT_EQ(reread.Count(), 1);
+        EXPECT_EQ(reread.At(0)->GetCount(), 20);
+    }
+    std::filesystem::permissions(dir / "ro", std::filesystem::perms::owner_all);
+    // Every measurement ended with its curves saved: no journal is left.
+    for (const auto& entry : std::filesystem::directory_iterator(data))
+        EXPECT_NE(entry.path().extension(), ".qvj") << entry.path();
+}
+
+TEST_F(E2eTest, HeadlessMeasureSavesWhatAClosingAnalyzerMeasured) {
+    sim::SimServerOptions o = FastQuiet();
+    o.closeAfterFrames = 30;
+    sim::SimServerThread server(o);
+    const quint16 port = server.Start();
+    ASSERT_NE(port, 0);
+    const std::string out = (dir / "czesc.volt").string();
     QProcess cli;
     cli.start(QUORVEL_CLI_PATH, {"measure", "--analyzer", QString("127.0.0.1:%1").arg(port),
-                                 "--pulse", "--set", "StepOrRate=10", "--out",
-                                 QString::fromStdString((dir / "brak" / "x.volt").string())});
+                                 "--pulse", "--out", QString::fromStdString(out)});
     ASSERT_TRUE(cli.waitForFinished(30000));
-    EXPECT_NE(cli.exitCode(), 0);
-    EXPECT_TRUE(cli.readAllStandardError().contains("nothing saved"));
-    EXPECT_EQ(server.MeasurementsStarted(), 1);
+    const QString err = QString::fromUtf8(cli.readAllStandardError());
+    EXPECT_EQ(cli.exitCode(), 3) << err.toStdString();
+    CurveStore reread;
+    ASSERT_EQ(LoadCurveFile(out, 0, false, reread).status, LoadResult::Status::Done);
+    ASSERT_EQ(reread.Count(), 1);
+    const int measured = reread.At(0)->GetCount();
+    EXPECT_GT(measured, 0);
+    EXPECT_EQ(reread.At(0)->GetParam(slot::PointCount), measured);
+    EXPECT_TRUE(
+        err.contains(QString("The measurement is incomplete: %1 point(s) of 1 curve(s) saved to ")
+                         .arg(measured)))
+        << err.toStdString();
 }
 
 TEST_F(E2eTest, HeadlessMeasureGivesUpOnASilentAnalyzer) {

@@ -28,7 +28,7 @@ constexpr size_t kRecordOverhead = 1 + 4 + 4;
 constexpr size_t kMaxCurves = 4096;
 constexpr size_t kMaxPoints = size_t{1} << 23;
 constexpr size_t kFlushBytes = 64 * 1024;
-constexpr auto kFlushInterval = std::chrono::milliseconds(1000);
+constexpr auto kFlushInterval = std::chrono::milliseconds(250);
 constexpr const char* kPrefix = "measurement-";
 constexpr const char* kSuffix = ".qvj";
 

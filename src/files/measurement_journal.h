@@ -38,8 +38,8 @@ class JournalWriter {
 
     void AddCurve(int curve, const CurveParams& params);
     void AddPoint(int curve, int index, double time, double potential, double current);
-    // Hands what is buffered to the system when the last hand-over is a second old or the
-    // buffer is large.
+    // Hands what is buffered to the system when the last hand-over is a quarter of a second old
+    // or the buffer is large.
     void FlushIfDue();
     void Flush();
     // Flushes, forces the file to the disk and closes it; the file stays.

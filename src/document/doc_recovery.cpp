@@ -88,6 +88,7 @@ bool CQuorvelDoc::OfferRecovery() {
     m.run.DiscardCurves();
     if (saved) RemoveJournals(journals);
     RefreshViews();
+    view_->FitGraph();
     return true;
 }
 

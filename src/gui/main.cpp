@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QTranslator>
 #include <cstdio>
@@ -132,6 +133,8 @@ int main(int argc, char** argv) {
     QtTcpTransport transport;
     doc.SetAnalyzerTransport(&transport);
     doc.SetAnalyzerAddress(run.address.host, run.address.port);
+    doc.SetDataFolder(
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString());
 
     MainWindow window(doc);
     op.SetParent(&window);
@@ -150,6 +153,8 @@ int main(int argc, char** argv) {
         if (dialog.Remember()) SaveAnalyzerAddress(run.address);
     });
     window.show();
+    // A measurement that a crash or a kill cut short is offered back before anything else.
+    QTimer::singleShot(0, &window, [&doc] { doc.OfferRecovery(); });
 
     const QStringList files = parser.positionalArguments();
     if (!files.isEmpty()) {

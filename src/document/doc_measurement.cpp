@@ -385,7 +385,7 @@ void CQuorvelDoc::NameMeasurementCurves() {
             const int channel = channels[static_cast<size_t>(k) % channels.size()];
             name = m.settings.channelNames[static_cast<size_t>(channel)] + ":" + base;
         }
-        c->StampDateTime();
+        if (!m.recovering) c->StampDateTime();
         // The record must say how many points it holds, or the file could not be read back.
         if (c->GetCount() < c->GetParam(slot::PointCount))
             c->SetParam(slot::PointCount, c->GetCount());

@@ -29,7 +29,14 @@ void CQuorvelDoc::StartJournal() {
     m.journaled.assign(static_cast<size_t>(m.run.CurveCount()), 0);
     // Without a journal the measurement still runs; only its recovery after a crash is lost.
     if (m.dataFolder.empty() || !m.journal.Open(NewJournalPath(m.dataFolder))) return;
-    for (int k = 0; k < m.run.CurveCount(); ++k) m.journal.AddCurve(k, m.run.CurveAt(k)->Params());
+    for (int k = 0; k < m.run.CurveCount(); ++k) {
+        // The journal keeps the date and time of the start: a recovered curve was measured
+        // then, not when it is saved.
+        Curve stamped(0);
+        stamped.SetParams(m.run.CurveAt(k)->Params());
+        stamped.StampDateTime();
+        m.journal.AddCurve(k, stamped.Params());
+    }
     m.journal.Flush();
 }
 
@@ -83,7 +90,9 @@ bool CQuorvelDoc::OfferRecovery() {
     m.run.AdoptPending();
     // The restored curves go through the save form of a measurement's end; cancelled, they stay
     // in the store unsaved and their journals stay for the next start.
+    m.recovering = true;
     const bool saved = SaveMeasurement();
+    m.recovering = false;
     if (!saved) KeepMeasurementCurves();
     m.run.DiscardCurves();
     if (saved) RemoveJournals(journals);

@@ -65,6 +65,8 @@ struct MeasurementState {
     bool finishing = false;
     // Set while Start sends the parameters, whose failure Start handles itself.
     bool starting = false;
+    // Set while restored curves are saved: they keep the date of their measurement.
+    bool recovering = false;
     // Milliseconds of the running measurement since the last frame, and how many it can
     // explain (set at Start from its parameters).
     int64_t silentMs = 0;

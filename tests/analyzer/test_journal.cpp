@@ -212,6 +212,7 @@ TEST(Journal, InterruptedMeasurementIsOfferedAtTheNextStart) {
             currents.resize(static_cast<size_t>(restored.GetCount()));
             EXPECT_EQ(currents, measured);
             EXPECT_EQ(restored.GetParam(slot::PointCount), restored.GetCount());
+            EXPECT_GT(restored.GetParam(slot::Year), 2000);
             EXPECT_EQ(restored.GetFileName(), c.save ? out : "(nie zapisano w pliku)");
         }
         if (c.save) {

@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "analyzer/protocol.h"
 #include "document/cquorvel_doc.h"
 #include "document/scripted_operator.h"
 #include "files/curve_file_loader.h"
@@ -534,6 +536,42 @@ TEST_F(E2eTest, HeadlessMeasureGivesUpOnASilentAnalyzer) {
         EXPECT_TRUE(err.contains(c.message)) << err.toStdString();
     }
     EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST_F(E2eTest, HeadlessMeasureSavesWhatWasMeasuredBeforeTheAnalyzerFellSilent) {
+    // Answers with five points and then nothing.
+    QTcpServer analyzer;
+    ASSERT_TRUE(analyzer.listen(QHostAddress::LocalHost));
+    std::vector<QTcpSocket*> peers;
+    QObject::connect(&analyzer, &QTcpServer::newConnection, [&] {
+        QTcpSocket* peer = analyzer.nextPendingConnection();
+        peers.push_back(peer);
+        auto send = [peer](const protocol::FrameBytes& f) {
+            peer->write(reinterpret_cast<const char*>(f.data()), static_cast<qint64>(f.size()));
+        };
+        send(protocol::EncodeZeroLevel(0));
+        for (int p = 0; p < 5; ++p)
+            send(protocol::EncodePulseSamples(false, p, 0, std::vector<int16_t>(20, 300)));
+        peer->flush();
+    });
+    const std::string out = (dir / "milczy.volt").string();
+    QProcess cli;
+    cli.start(
+        QUORVEL_CLI_PATH,
+        {"measure", "--analyzer", QString("127.0.0.1:%1").arg(analyzer.serverPort()), "--pulse",
+         "--set", "StepOrRate=10", "--timeout", "1", "--out", QString::fromStdString(out)});
+    ASSERT_TRUE(PumpUntil([&] { return cli.state() == QProcess::NotRunning; }, 30000));
+    const QString err = QString::fromUtf8(cli.readAllStandardError());
+    EXPECT_EQ(cli.exitCode(), 3) << err.toStdString();
+    EXPECT_TRUE(err.contains("within 1 s")) << err.toStdString();
+    CurveStore reread;
+    ASSERT_EQ(LoadCurveFile(out, 0, false, reread).status, LoadResult::Status::Done);
+    ASSERT_EQ(reread.Count(), 1);
+    const int measured = reread.At(0)->GetCount();
+    EXPECT_GE(measured, 4);  // the fifth point may wait for a frame that never comes
+    EXPECT_LE(measured, 5);
+    EXPECT_TRUE(err.contains(QString("incomplete: %1 point(s)").arg(measured)))
+        << err.toStdString();
 }
 #endif
 

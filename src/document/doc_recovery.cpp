@@ -67,11 +67,15 @@ bool CQuorvelDoc::OfferRecovery() {
     MeasurementState& m = Measurement();
     if (m.dataFolder.empty() || m.run.IsRunning() || m.run.CurveCount() > 0) return false;
     const std::vector<std::string> journals = AbandonedJournals(m.dataFolder);
+    // A journal's curves stay together even when some measured nothing: their places name
+    // them (channel, return sweep), and the empty ones are never kept or saved.
     std::vector<JournalCurve> curves;
     for (const std::string& path : journals) {
-        for (JournalCurve& c : ReadJournalFile(path)) {
-            if (!c.current.empty()) curves.push_back(std::move(c));
-        }
+        std::vector<JournalCurve> read = ReadJournalFile(path);
+        if (std::none_of(read.begin(), read.end(),
+                         [](const JournalCurve& c) { return !c.current.empty(); }))
+            continue;
+        for (JournalCurve& c : read) curves.push_back(std::move(c));
     }
     if (curves.empty() ||
         !op_.AskYesNo("Odzyskać przerwany pomiar?", "Odzyskanie przerwanego pomiaru")) {
@@ -79,7 +83,8 @@ bool CQuorvelDoc::OfferRecovery() {
         return false;
     }
     for (const JournalCurve& jc : curves) {
-        Curve& c = *store_.PendingAt(store_.AddPending(static_cast<int>(jc.current.size())));
+        const int capacity = std::max(1, static_cast<int>(jc.current.size()));
+        Curve& c = *store_.PendingAt(store_.AddPending(capacity));
         c.SetParams(jc.params);
         for (size_t i = 0; i < jc.current.size(); ++i)
             c.AddPoint(jc.time[i], jc.potential[i], jc.current[i]);

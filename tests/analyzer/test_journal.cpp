@@ -225,6 +225,27 @@ TEST(Journal, InterruptedMeasurementIsOfferedAtTheNextStart) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(Journal, CyclicMeasurementKilledOnItsWayOutIsRestoredAsItsForwardSweep) {
+    const auto dir = FreshDir();
+    {
+        MeasuringDoc before(dir);
+        before.doc.MeasurementParams().pulse[slot::SweepMode] = sweep::Cyclic;
+        ASSERT_TRUE(before.doc.StartMeasurement());
+        ASSERT_EQ(before.doc.Measurement().run.CurveCount(), 2);
+        before.Measure(6);
+    }
+    MeasuringDoc after(dir);
+    after.op.answers.push_back(true);
+    after.op.save = Operator::MeasurementSave{(dir / "c.volt").string(), "cykl", ""};
+    ASSERT_TRUE(after.doc.OfferRecovery());
+    // The return sweep measured nothing: only the forward curve is kept, under its own name.
+    ASSERT_EQ(after.doc.Store().Count(), 1);
+    EXPECT_EQ(after.doc.Store().At(0)->GetName(), "cykl");
+    EXPECT_GT(after.doc.Store().At(0)->GetCount(), 0);
+    EXPECT_TRUE(JournalsIn(dir).empty());
+    std::filesystem::remove_all(dir);
+}
+
 TEST(Journal, EndedMeasurementLeavesNoJournalUnlessItsCurvesAreOnlyInMemory) {
     const auto dir = FreshDir();
     struct Case {

@@ -138,12 +138,14 @@ TEST(Journal, LiveJournalIsNotOfferedAndRemoveDeletesIt) {
 }
 
 struct RecoveryOperator : test::ScriptedOperator {
+    // Fills the form with save each time, up to maxForms times; then cancels it.
     std::optional<MeasurementSave> ChooseMeasurementSave(const MeasurementSave&) override {
-        ++forms;
+        if (++forms > maxForms) return std::nullopt;
         return save;
     }
     std::optional<MeasurementSave> save;
     int forms = 0;
+    int maxForms = 2;
 };
 
 // A document measuring 20 points, with its journal in a test folder.
@@ -243,6 +245,44 @@ TEST(Journal, CyclicMeasurementKilledOnItsWayOutIsRestoredAsItsForwardSweep) {
     EXPECT_EQ(after.doc.Store().At(0)->GetName(), "cykl");
     EXPECT_GT(after.doc.Store().At(0)->GetCount(), 0);
     EXPECT_TRUE(JournalsIn(dir).empty());
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Journal, FailedSaveKeepsTheCurvesUnsavedAndTheirJournal) {
+    const auto dir = FreshDir();
+    std::ofstream(dir / "plik") << "x";
+    std::ofstream(dir / "uszkodzony.volt") << "ab";
+    std::filesystem::create_directories(dir / "ro");
+    std::vector<std::pair<const char*, std::filesystem::path>> targets = {
+        {"under a regular file", dir / "plik" / "x.volt"},
+        {"name too long", dir / (std::string(300, 'n') + ".volt")},
+        {"damaged target", dir / "uszkodzony.volt"},
+    };
+    if (::geteuid() != 0) {
+        std::filesystem::permissions(
+            dir / "ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        targets.emplace_back("read-only folder", dir / "ro" / "x.volt");
+    }
+    for (const auto& [name, target] : targets) {
+        SCOPED_TRACE(name);
+        MeasuringDoc m(dir);
+        ASSERT_TRUE(m.doc.StartMeasurement());
+        m.Measure(20);
+        m.op.answers.push_back(true);
+        m.op.save = Operator::MeasurementSave{target.string(), "x", ""};
+        // The form opens again after each failure; the operator cancels the third.
+        m.transport.Deliver(protocol::EncodePulseSamples(true, 20, 0, {}));
+        EXPECT_EQ(m.op.forms, 3);
+        EXPECT_EQ(m.op.messages,
+                  std::vector<std::string>(2, "Błąd podczas zapisu krzywej do pliku"));
+        ASSERT_EQ(m.doc.Store().Count(), 1);
+        EXPECT_EQ(m.doc.Store().At(0)->GetCount(), 20);
+        EXPECT_EQ(m.doc.Store().At(0)->GetFileName(), "(nie zapisano w pliku)");
+        EXPECT_EQ(JournalsIn(dir).size(), 1u);
+        for (const std::string& j : JournalsIn(dir)) std::filesystem::remove(j);
+    }
+    std::filesystem::permissions(dir / "ro", std::filesystem::perms::owner_all);
+    EXPECT_EQ(Bytes((dir / "uszkodzony.volt").string()), (std::vector<uint8_t>{'a', 'b'}));
     std::filesystem::remove_all(dir);
 }
 

@@ -266,6 +266,8 @@ int RunMeasure(const QStringList& args) {
         bool timedOut = false;
         QObject::connect(&poll, &QTimer::timeout, [&] {
             MeasurementState& m = doc.Measurement();
+            // Points that came just before a silence reach the journal all the same.
+            m.journal.FlushIfDue();
             if (!m.run.IsRunning() && !m.finishing) loop.quit();
             if (!m.link->IsConnected() && m.run.IsRunning()) doc.AbandonMeasurement("");
             if (clock.elapsed() > *timeoutMs) {

@@ -4,13 +4,18 @@
 // the real time that frame covers; the goal is below 0.001.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "analyzer/analyzer_link.h"
 #include "analyzer/measurement_run.h"
 #include "analyzer/parameter_set.h"
+#include "document/cquorvel_doc.h"
 
 namespace quorvel {
 namespace {
@@ -139,6 +144,71 @@ void BM_LinearFrames(benchmark::State& state) {
     TimeFrameHandling(state, p, family::Linear, transport, 6.0);
 }
 BENCHMARK(BM_LinearFrames)->Unit(benchmark::kMillisecond);
+
+// Answers every question with No: the measurement's end asks whether to save.
+class NoOperator : public Operator {
+  public:
+    void ShowMessage(const std::string&, const std::string&) override {}
+    bool AskYesNo(const std::string&, const std::string&) override { return false; }
+};
+
+// The 8-channel pulse measurement through the whole document, with the recovery journal
+// (argument 1) or without it (0): the difference of the two ratios is the journal's cost.
+void BM_DocumentFrames8Channels(benchmark::State& state) {
+    const bool journal = state.range(0) != 0;
+    const std::string folder = (std::filesystem::temp_directory_path() /
+                                ("qv_bench_journal_" + std::to_string(::getpid())))
+                                   .string();
+    auto configure = [](CurveParams& p) {
+        p[slot::Technique] = technique::DifferentialPulse;
+        p[slot::Electrode] = electrode::MultiElectrode;
+        p[slot::ChannelMask] = 0xFF;
+        p[slot::StartPotential] = -1000;
+        p[slot::EndPotential] = 1000;
+        p[slot::StepOrRate] = 2;  // 1000 points per channel
+    };
+    CurveParams derived = DefaultPulseSet();
+    configure(derived);
+    DerivePulseSet(derived);
+    const int points = derived[slot::PointCount];
+    const int tp = derived[slot::PulseTime];
+    StreamTransport transport;
+    Append(transport.bytes, protocol::EncodeZeroLevel(12));
+    const std::vector<int16_t> samples(static_cast<size_t>(tp), 1000);
+    for (int j = 0; j < points; ++j) {
+        for (int k = 0; k < 8; ++k)
+            Append(transport.bytes, protocol::EncodePulseSamples(false, j, k, samples));
+    }
+    Append(transport.bytes, protocol::EncodePulseSamples(true, points, 7, {}));
+    const size_t frames = transport.bytes.size() / protocol::kFrameSize;
+    int64_t handled = 0;
+    std::chrono::nanoseconds elapsed{0};
+    for (auto _ : state) {
+        state.PauseTiming();
+        NoOperator op;
+        CQuorvelDoc doc(op);
+        doc.Measurement().SetAnalyzerTransport(&transport);
+        if (journal) doc.Measurement().SetDataFolder(folder);
+        configure(doc.Measurement().MeasurementParams().pulse);
+        if (!doc.Measurement().StartMeasurement()) {
+            state.SkipWithError("the measurement did not start");
+            break;
+        }
+        transport.offset = 0;
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        while (transport.offset < transport.bytes.size()) transport.listener->OnReadable();
+        elapsed += std::chrono::steady_clock::now() - start;
+        benchmark::DoNotOptimize(doc.Measurement().IsMeasuring());
+        handled += static_cast<int64_t>(frames);
+        state.PauseTiming();
+        doc.Measurement().SetAnalyzerTransport(nullptr);
+        state.ResumeTiming();
+    }
+    std::filesystem::remove_all(folder);
+    Report(state, handled, elapsed, static_cast<double>(tp) / 8.0);
+}
+BENCHMARK(BM_DocumentFrames8Channels)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quorvel

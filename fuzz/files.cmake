@@ -5,3 +5,4 @@ quorvel_fuzzer(fuzz_vol SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz_vol.cpp DEPS quor
 quorvel_fuzzer(fuzz_cfg SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz_cfg.cpp DEPS quorvel_files)
 quorvel_fuzzer(fuzz_volt_listing SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz_volt_listing.cpp
   DEPS quorvel_files)
+quorvel_fuzzer(fuzz_journal SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz_journal.cpp DEPS quorvel_files)

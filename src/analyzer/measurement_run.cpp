@@ -177,6 +177,11 @@ void MeasurementRun::DiscardCurves() {
     holdFillPending_ = false;
 }
 
+void MeasurementRun::AdoptPending() {
+    curves_.clear();
+    for (int i = 0; i < store_.PendingCount(); ++i) curves_.push_back(store_.PendingAt(i));
+}
+
 void MeasurementRun::StartPoint() {
     sampleIndex_ = 0;
     firstCount_ = 0;

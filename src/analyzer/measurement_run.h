@@ -51,6 +51,9 @@ class MeasurementRun {
     // Writes typed tp and tw back into every measurement curve (raw-data mode sent others).
     void RestoreTypedTimes(int32_t pulseTime, int32_t waitTime);
     void DiscardCurves();
+    // Takes the store's pending curves as the measurement curves (restored ones, to be named
+    // and saved as a measurement's are).
+    void AdoptPending();
     int CurveCount() const { return static_cast<int>(curves_.size()); }
     Curve* CurveAt(int k) { return k >= 0 && k < CurveCount() ? curves_[k] : nullptr; }
     const Curve* CurveAt(int k) const { return k >= 0 && k < CurveCount() ? curves_[k] : nullptr; }

@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,32 +19,69 @@
 #include "analyzer/slot_names.h"
 #include "cli/cli_command.h"
 #include "document/cquorvel_doc.h"
+#include "files/file_io.h"
+#include "files/measurement_journal.h"
 #include "files/param_file.h"
+#include "processing/averaging.h"
 #include "transport/analyzer_settings.h"
 #include "transport/qt_tcp_transport.h"
 
 namespace quorvel::cli {
 namespace {
 
-// Answers the save question with yes and fills the save form once with the command line's
-// file, name and comment; a second form (the first write failed) is cancelled.
+// The status of a measurement that ended without its end frame, its measured points saved.
+constexpr int kExitIncomplete = 3;
+
+// A file name not yet taken in folder for curves that could not go where they were asked to.
+std::string RescueFile(const std::string& folder) {
+    const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count();
+    for (int n = 0;; ++n) {
+        const std::string path = folder + "/quorvel-ratunek-" + std::to_string(stamp) +
+                                 (n > 0 ? "-" + std::to_string(n) : "") + ".volt";
+        if (!FileExists(path)) return path;
+    }
+}
+
+// Answers the save question with yes and fills the save form with the command line's file,
+// name and comment. When writing there fails, the form is filled again with a new file beside
+// it, then with one in the user's data folder; only when those fail too is it cancelled.
 class MeasureOperator : public ConsoleOperator {
   public:
-    explicit MeasureOperator(MeasurementSave save)
-        : ConsoleOperator(true), save_(std::move(save)) {}
+    MeasureOperator(MeasurementSave save, std::string dataFolder)
+        : ConsoleOperator(true), save_(std::move(save)), dataFolder_(std::move(dataFolder)) {}
     std::optional<MeasurementSave> ChooseMeasurementSave(const MeasurementSave&) override {
         ++forms_;
-        if (forms_ > 1) return std::nullopt;
-        return save_;
+        MeasurementSave form = save_;
+        if (forms_ == 2) {
+            const std::filesystem::path target(save_.path);
+            const std::string folder =
+                target.has_parent_path() ? target.parent_path().string() : std::string(".");
+            form.path = RescueFile(folder);
+        } else if (forms_ == 3 && !dataFolder_.empty()) {
+            std::error_code ec;
+            std::filesystem::create_directories(dataFolder_, ec);
+            form.path = RescueFile(dataFolder_);
+        } else if (forms_ > 1) {
+            return std::nullopt;
+        }
+        return form;
     }
-    // The document keeps cancelled curves unsaved in its store; for the command that is a
-    // failure.
+    // The first file asked for could not be written.
     bool WriteFailed() const { return forms_ > 1; }
 
   private:
     MeasurementSave save_;
+    std::string dataFolder_;
     int forms_ = 0;
 };
+
+int PointsIn(const CurveStore& store) {
+    int points = 0;
+    for (int k = 0; k < store.Count(); ++k) points += store.At(k)->GetCount();
+    return points;
+}
 
 // Progress on standard error instead of a graph; every point counts as drawn at once.
 class ProgressView : public View {
@@ -101,9 +140,40 @@ bool ApplySet(const QString& assignment, CurveParams& set, QString& error) {
     return true;
 }
 
+// Reports where the curves went and gives the exit status.
+int MeasureOutcome(CQuorvelDoc& doc, const MeasureOperator& op, const std::string& out) {
+    const CurveStore& store = doc.Store();
+    const bool complete = doc.Measurement().LastMeasurementComplete();
+    const bool saved = store.Count() > 0 && store.At(0)->GetFileName() != kNotSavedFileName;
+    if (!saved) {
+        std::fprintf(stderr, "%s; nothing saved.\n",
+                     store.Count() > 0 ? "The curves could not be written to any file"
+                     : complete        ? "The measurement gave no curve"
+                                       : "The measurement is incomplete and measured no point");
+        return kExitFailure;
+    }
+    const std::string& file = store.At(0)->GetFileName();
+    if (op.WriteFailed())
+        std::fprintf(stderr, "The curves could not be written to %s; they were saved to %s.\n",
+                     out.c_str(), file.c_str());
+    if (!complete) {
+        std::fprintf(stderr,
+                     "The measurement is incomplete: %d point(s) of %d curve(s) saved to %s\n",
+                     PointsIn(store), store.Count(), file.c_str());
+        return kExitIncomplete;
+    }
+    std::fprintf(stderr, "%d curve(s) saved to %s\n", store.Count(), file.c_str());
+    return op.WriteFailed() ? kExitFailure : kExitOk;
+}
+
 int RunMeasure(const QStringList& args) {
     QCommandLineParser parser;
-    parser.setApplicationDescription("Runs one measurement and saves its curves.");
+    parser.setApplicationDescription(
+        "Runs one measurement and saves its curves.\n"
+        "Exit status: 0 saved to --out; 3 the measurement ended without its end (closed, "
+        "silent or timed out analyzer) and the points measured were saved; 1 failure (when "
+        "--out cannot be written the curves go to a new file beside it or in the user's data "
+        "folder, named in the message); 2 usage error.");
     parser.addOptions({
         {"analyzer", "Analyzer address (default: the saved setting).", "HOST[:PORT]"},
         {"pulse", "Pulse techniques (the pulse parameter set)."},
@@ -136,8 +206,11 @@ int RunMeasure(const QStringList& args) {
         address = *parsed;
     }
 
+    const std::string dataFolder =
+        UserDataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
     MeasureOperator op({parser.value("out").toStdString(), parser.value("name").toStdString(),
-                        parser.value("comment").toStdString()});
+                        parser.value("comment").toStdString()},
+                       dataFolder);
     // The socket outlives the document, whose link holds on to it.
     QtTcpTransport transport;
     CQuorvelDoc doc(op);
@@ -145,6 +218,7 @@ int RunMeasure(const QStringList& args) {
     doc.AddView(&view);
     doc.Measurement().SetAnalyzerTransport(&transport);
     doc.Measurement().SetAnalyzerAddress(address.host, address.port);
+    doc.Measurement().SetDataFolder(dataFolder);
 
     const bool linear = parser.isSet("linear");
     if (linear) {
@@ -195,12 +269,12 @@ int RunMeasure(const QStringList& args) {
         QTimer poll;
         bool timedOut = false;
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            const MeasurementState& m = doc.Measurement().State();
+            MeasurementState& m = doc.Measurement().Measurement();
+            // Points that came just before a silence reach the journal all the same.
+            m.journal.FlushIfDue();
             if (!m.run.IsRunning() && !m.finishing) loop.quit();
-            if (!m.link->IsConnected() && m.run.IsRunning()) {
-                std::fprintf(stderr, "Analizator odłączony\n");
-                loop.quit();
-            }
+            if (!m.link->IsConnected() && m.run.IsRunning())
+                doc.Measurement().AbandonMeasurement("");
             if (clock.elapsed() > *timeoutMs) {
                 timedOut = true;
                 loop.quit();
@@ -209,19 +283,11 @@ int RunMeasure(const QStringList& args) {
         poll.start(20);
         loop.exec();
         if (timedOut && doc.Measurement().IsMeasuring()) {
-            std::fprintf(stderr,
-                         "No end of the measurement from the analyzer within %lld s; stopping "
-                         "it, nothing saved.\n",
+            std::fprintf(stderr, "No end of the measurement from the analyzer within %lld s.\n",
                          static_cast<long long>(*timeoutMs / 1000));
-            doc.Measurement().StopMeasurement();
-        } else if (op.WriteFailed()) {
-            std::fprintf(stderr, "The curves could not be written to %s; nothing saved.\n",
-                         parser.value("out").toUtf8().constData());
-        } else if (doc.Store().Count() > 0) {
-            std::fprintf(stderr, "%d curve(s) saved to %s\n", doc.Store().Count(),
-                         doc.Store().At(0)->GetFileName().c_str());
-            status = kExitOk;
+            doc.Measurement().AbandonMeasurement("");
         }
+        status = MeasureOutcome(doc, op, parser.value("out").toStdString());
     }
     return status;
 }

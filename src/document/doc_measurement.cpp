@@ -19,6 +19,9 @@ namespace {
 
 constexpr const char* kParameterError = "Błąd w parametrach pomiaru";
 constexpr const char* kDisconnected = "Analizator odłączony";
+// How long a stopped measurement waits for the end frame before what it measured is offered
+// without it.
+constexpr int64_t kStopAnswerMs = 3000;
 
 std::vector<const Curve*> MeasurementCurves(MeasurementRun& run) {
     std::vector<const Curve*> curves;
@@ -99,6 +102,8 @@ void MeasurementState::UseTransport(Transport* transport) {
     const std::string host = link->Host();
     const uint16_t port = link->Port();
     link->Disconnect();
+    // The old link lets go of its transport first: it may be the same one.
+    link.reset();
     link = std::make_unique<AnalyzerLink>(transport != nullptr ? *transport : noTransport);
     link->SetEvents(&events);
     link->SetAddress(host, port);
@@ -165,12 +170,11 @@ bool MeasurementArea::StartMeasurement() {
         return false;
     }
     if (m.stoppedAwaitingEnd) {
-        // The stopped measurement never got its end frame: drop its curves, and open a fresh
-        // connection so that no late frame of it reaches the new measurement.
-        m.run.DiscardCurves();
-        m.link->Disconnect();
+        // The stopped measurement never got its end frame: what it measured goes to the save
+        // question, and a fresh connection keeps its late frames from the new measurement.
         m.stoppedAwaitingEnd = false;
-        RefreshViews();
+        m.link->Disconnect();
+        EndMeasurement();
     }
 
     const int fam = s.activeFamily;
@@ -209,8 +213,10 @@ bool MeasurementArea::StartMeasurement() {
 
     m.run.Begin();
     m.run.SetRunning(true);
+    m.starting = true;
     const bool sent = fam == family::Pulse ? SendPulseParameters(*m.link, pulseCommand)
                                            : SendLinearParameters(*m.link, s);
+    m.starting = false;
     RestoreTypedTimes(*set, typed);
     if (!sent) {
         m.run.SetRunning(false);
@@ -223,6 +229,7 @@ bool MeasurementArea::StartMeasurement() {
     }
     if (fam == family::Pulse) doc_.Series().SendProgramChunks(program);
     if (typed.changed) m.run.RestoreTypedTimes(typed.pulseTime, typed.waitTime);
+    StartJournal();
     m.silentMs = 0;
     m.silenceLimitMs = LongestSilenceMs(MeasurementCurves(m.run));
     view_->RefreshFields();
@@ -243,27 +250,45 @@ void MeasurementArea::StopMeasurement() {
         m.link->Send();
     }
     doc_.Series().Discard();
+    m.silentMs = 0;
     m.stoppedAwaitingEnd = m.run.CurveCount() > 0;
     LeaveMeasuringMode();
     view_->RefreshFields();
+    // Without a connection no end frame can come.
+    if (m.stoppedAwaitingEnd && !m.link->IsConnected()) AbandonMeasurement("");
 }
 
 void MeasurementArea::MeasurementTick(int elapsedMs) {
     MeasurementState& m = Measurement();
-    if (!m.run.IsRunning()) {
+    if (m.finishing || (!m.run.IsRunning() && !m.stoppedAwaitingEnd)) {
         m.silentMs = 0;
         return;
     }
+    m.journal.FlushIfDue();
     m.silentMs += std::max(0, elapsedMs);
-    if (m.silentMs <= m.silenceLimitMs) return;
+    if (m.stoppedAwaitingEnd) {
+        if (m.silentMs > kStopAnswerMs) AbandonMeasurement("");
+        return;
+    }
     // The analyzer went silent for longer than any wait of the measurement: it is gone. What it
     // measured goes to the save question as after a stop, and the controls are free again.
+    if (m.silentMs > m.silenceLimitMs) AbandonMeasurement(kDisconnected);
+}
+
+void MeasurementArea::AbandonMeasurement(const std::string& status) {
+    MeasurementState& m = Measurement();
+    if (m.finishing || m.starting || (!m.run.IsRunning() && !m.stoppedAwaitingEnd)) return;
     m.run.SetRunning(false);
+    m.stoppedAwaitingEnd = false;
     m.link->Disconnect();
     LeaveMeasuringMode();
-    op_.ShowMessage(kDisconnected);
+    if (!status.empty()) op_.ShowMessage(status);
     EndMeasurement();
-    view_->SetStatusText(kDisconnected);
+    if (!status.empty()) view_->SetStatusText(status);
+}
+
+bool MeasurementArea::LastMeasurementComplete() {
+    return Measurement().lastComplete;
 }
 
 void MeasurementArea::LeaveMeasuringMode() {
@@ -280,15 +305,21 @@ void MeasurementArea::HandleMeasurementFrame(const uint8_t* frame) {
     // nothing to go to.
     if (!m.finishing && m.run.CurveCount() == 0 && doc_.Accessories().OnIdleFrame(frame)) return;
     if (m.finishing || m.run.CurveCount() == 0) return;
-    if (m.run.OnFrame(frame)) EndMeasurement();
+    if (m.run.OnFrame(frame)) {
+        EndMeasurement(true);
+    } else {
+        JournalNewPoints();
+    }
 }
 
+// A broken link cannot bring the end frame: the measurement ends with what it measured.
 void MeasurementArea::HandleLinkError(const std::string& message) {
     op_.ShowMessage(message);
+    AbandonMeasurement(kDisconnected);
 }
 
 void MeasurementArea::HandleConnectionLost() {
-    if (Measurement().run.IsRunning()) view_->SetStatusText(kDisconnected);
+    AbandonMeasurement(kDisconnected);
 }
 
 void MeasurementArea::HandleFirstData() {
@@ -312,8 +343,10 @@ void MeasurementArea::HandleStatusText(const std::string& text) {
 
 // --- end of a measurement ------------------------------------------------------------------
 
-void MeasurementArea::EndMeasurement() {
+void MeasurementArea::EndMeasurement(bool complete) {
     MeasurementState& m = Measurement();
+    JournalNewPoints();
+    m.lastComplete = complete;
     m.run.SetRunning(false);
     m.run.ClearRedrawPending();
     m.stoppedAwaitingEnd = false;
@@ -324,13 +357,17 @@ void MeasurementArea::EndMeasurement() {
     // repaint are drawn before the question.
     if (shown >= 0) view_->DrawMeasurementNow(shown, m.run.CurveAt(shown)->GetCount() - 1);
     const bool series = doc_.Series().IsActive();
+    bool unsaved = false;
     if (series) {
         doc_.Series().SaveCurves();
     } else if (shown >= 0 &&
                op_.AskYesNo("Czy zapisać wynik pomiaru?", "Zapisanie wyniku pomiaru") &&
                !SaveMeasurement()) {
         KeepMeasurementCurves();
+        unsaved = true;
     }
+    // Curves kept only in memory stay in the journal until they are saved or declined.
+    CloseJournal(unsaved);
     // Saved or kept curves have moved into the store; whatever is still pending is dropped.
     m.run.DiscardCurves();
     m.finishing = false;
@@ -361,7 +398,7 @@ void MeasurementArea::NameMeasurementCurves() {
             const int channel = channels[static_cast<size_t>(k) % channels.size()];
             name = m.settings.channelNames[static_cast<size_t>(channel)] + ":" + base;
         }
-        c->StampDateTime();
+        if (!m.recovering) c->StampDateTime();
         // The record must say how many points it holds, or the file could not be read back.
         if (c->GetCount() < c->GetParam(slot::PointCount))
             c->SetParam(slot::PointCount, c->GetCount());

@@ -50,6 +50,16 @@ class MeasurementArea : private DocArea {
     // measurement that has heard nothing from the analyzer for longer than it can explain is
     // ended as disconnected, keeping what it measured.
     void MeasurementTick(int elapsedMs);
+    // Ends a running or stopped measurement whose end frame will not come, asking the save
+    // question for what it measured; status is shown afterwards.
+    void AbandonMeasurement(const std::string& status);
+    // True when the last measurement that ended got its end frame.
+    bool LastMeasurementComplete();
+    // The folder of the recovery journals (the user's data folder); empty: no journal.
+    void SetDataFolder(const std::string& folder);
+    // Offers the curves of journals left by a measurement that never ended and restores them
+    // into the store, then asks where to save them (doc_recovery.cpp). True when any were.
+    bool OfferRecovery();
     // Called by the link and the run (MeasurementEvents).
     void HandleMeasurementFrame(const uint8_t* frame);
     void HandleLinkError(const std::string& message);
@@ -63,7 +73,11 @@ class MeasurementArea : private DocArea {
     FilesState& files_;
     std::unique_ptr<MeasurementState> measurement_;
     int AppendCurves(const std::string& path, std::span<Curve* const> curves);
-    void EndMeasurement();
+    void EndMeasurement(bool complete = false);
+    void StartJournal();
+    void JournalNewPoints();
+    // Finishes the journal; it is deleted unless keep (curves that are still only in memory).
+    void CloseJournal(bool keep);
     bool SaveMeasurement();
     void NameMeasurementCurves();
     void KeepMeasurementCurves();

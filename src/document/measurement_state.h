@@ -14,6 +14,7 @@
 #include "analyzer/parameter_set.h"
 #include "analyzer/pulse_timing.h"
 #include "analyzer/transport.h"
+#include "files/measurement_journal.h"
 
 namespace quorvel {
 
@@ -62,6 +63,10 @@ struct MeasurementState {
     std::vector<int16_t> program;
     // Set while the end sequence asks and saves, so frames arriving meanwhile are not used.
     bool finishing = false;
+    // Set while Start sends the parameters, whose failure Start handles itself.
+    bool starting = false;
+    // Set while restored curves are saved: they keep the date of their measurement.
+    bool recovering = false;
     // Milliseconds of the running measurement since the last frame, and how many it can
     // explain (set at Start from its parameters).
     int64_t silentMs = 0;
@@ -73,6 +78,13 @@ struct MeasurementState {
     std::string measurementName;
     std::string measurementComment;
     std::string defaultCurveFile;
+    // The recovery journal of the running measurement and the points of each curve already in
+    // it; dataFolder empty keeps no journal.
+    std::string dataFolder;
+    JournalWriter journal;
+    std::vector<int> journaled;
+    // Whether the last measurement that ended had its end frame.
+    bool lastComplete = true;
 };
 
 }  // namespace quorvel

@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QTranslator>
 #include <cstdio>
@@ -134,6 +135,8 @@ int main(int argc, char** argv) {
     QtTcpTransport transport;
     doc.Measurement().SetAnalyzerTransport(&transport);
     doc.Measurement().SetAnalyzerAddress(run.address.host, run.address.port);
+    doc.Measurement().SetDataFolder(
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString());
 
     MainWindow window(doc);
     op.SetParent(&window);
@@ -153,6 +156,8 @@ int main(int argc, char** argv) {
         if (dialog.Remember()) SaveAnalyzerAddress(run.address);
     });
     window.show();
+    // A measurement that a crash or a kill cut short is offered back before anything else.
+    QTimer::singleShot(0, &window, [&doc] { doc.Measurement().OfferRecovery(); });
 
     const QStringList files = parser.positionalArguments();
     if (!files.isEmpty()) {

@@ -372,18 +372,86 @@ TEST_F(DocMeasurementTest, StoppedMeasurementIsSavedWithTheMeasuredPointsOnly) {
     EXPECT_EQ(reread.At(0)->GetCount(), measured);
 }
 
-TEST_F(DocMeasurementTest, LostConnectionLeavesStopWorkingAndTheNextStartReconnects) {
+TEST_F(DocMeasurementTest, RunEndingWithoutItsEndFrameOffersWhatWasMeasured) {
+    struct Case {
+        const char* name;
+        void (*end)(DocMeasurementTest&);
+        const char* message;  // "" when no message box is expected
+        int connects;         // connections made once the next Start has run
+    };
+    const Case cases[] = {
+        {"connection closed", [](DocMeasurementTest& t) { t.transport.listener->OnDisconnected(); },
+         "Analizator odłączony", 2},
+        {"read error",
+         [](DocMeasurementTest& t) {
+             t.transport.readError = 104;
+             t.transport.Deliver(std::vector<uint8_t>{1});
+             t.transport.readError = 0;
+         },
+         "Analizator odłączony", 2},
+        {"stopped, no answer",
+         [](DocMeasurementTest& t) {
+             t.doc.Measurement().StopMeasurement();
+             t.doc.Measurement().MeasurementTick(2000);
+             ASSERT_TRUE(t.op.questions.empty());
+             t.doc.Measurement().MeasurementTick(2000);
+         },
+         "", 2},
+        {"stopped, next Start",
+         [](DocMeasurementTest& t) { t.doc.Measurement().StopMeasurement(); }, "", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        transport = test::FakeTransport();
+        doc.Measurement().SetAnalyzerTransport(&transport);
+        doc.Store().RemoveAll();
+        op.messages.clear();
+        op.questions.clear();
+        Pulse()[slot::StepOrRate] = 10;  // 20 points planned
+        ASSERT_TRUE(doc.Measurement().StartMeasurement());
+        const int samples = Pulse()[slot::PulseTime];
+        transport.Deliver(protocol::EncodeZeroLevel(0));
+        for (int p = 0; p < 6; ++p) {
+            transport.Deliver(EncodePulseSamples(false, p, 0, std::vector<int16_t>(samples, 100)));
+            doc.Measurement().MeasurementRepainted();
+        }
+        const std::string path = (dir / c.name).string();
+        op.answers.push_back(true);
+        op.saves.push_back(Operator::MeasurementSave{path, "part", ""});
+        c.end(*this);
+        const bool viaStart = op.questions.empty();
+        if (viaStart) ASSERT_TRUE(doc.Measurement().StartMeasurement());
+        EXPECT_EQ(op.questions, std::vector<std::string>{"Czy zapisać wynik pomiaru?"});
+        EXPECT_EQ(op.messages.empty(), std::string(c.message).empty());
+        if (!op.messages.empty()) EXPECT_EQ(op.messages.back(), c.message);
+        EXPECT_FALSE(doc.Measurement().LastMeasurementComplete());
+        EXPECT_EQ(doc.Measurement().IsMeasuring(), viaStart);
+        ASSERT_EQ(doc.Store().Count(), 1);
+        const int measured = doc.Store().At(0)->GetCount();
+        EXPECT_GT(measured, 0);
+        EXPECT_LT(measured, 20);
+        EXPECT_EQ(doc.Store().At(0)->GetParam(slot::PointCount), measured);
+        CurveStore reread;
+        ASSERT_EQ(LoadCurveFile(path + ".volt", 0, false, reread).status, LoadResult::Status::Done);
+        EXPECT_EQ(reread.At(0)->GetCount(), measured);
+        if (!viaStart) ASSERT_TRUE(doc.Measurement().StartMeasurement());
+        EXPECT_EQ(transport.connects, c.connects);
+        doc.Measurement().StopMeasurement();
+        transport.Deliver(EncodePulseSamples(true, 1, 0, {}));
+    }
+}
+
+TEST_F(DocMeasurementTest, LostConnectionWithNothingMeasuredAsksNothing) {
     ASSERT_TRUE(doc.Measurement().StartMeasurement());
     transport.listener->OnDisconnected();
-    EXPECT_TRUE(doc.Measurement().IsMeasuring());
-    EXPECT_EQ(view.status.back(), "Analizator odłączony");
-    doc.Measurement().StopMeasurement();
     EXPECT_FALSE(doc.Measurement().IsMeasuring());
-    EXPECT_EQ(transport.Commands().size(), 1u);  // nothing sent into a closed connection
-    EXPECT_TRUE(op.messages.empty());
+    EXPECT_EQ(view.status.back(), "Analizator odłączony");
+    EXPECT_EQ(op.messages, std::vector<std::string>{"Analizator odłączony"});
+    EXPECT_TRUE(op.questions.empty());
+    EXPECT_EQ(doc.Store().PendingCount(), 0);
+    EXPECT_FALSE(view.locked);
     ASSERT_TRUE(doc.Measurement().StartMeasurement());
     EXPECT_EQ(transport.connects, 2);
-    EXPECT_EQ(doc.Store().PendingCount(), 1);  // the stopped curves were dropped
 }
 
 TEST_F(DocMeasurementTest, MultiElectrodeCyclicCurvesAreNamedByChannel) {

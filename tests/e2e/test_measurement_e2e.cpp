@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 
 #include <unistd.h>
@@ -19,9 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "analyzer/protocol.h"
 #include "document/cquorvel_doc.h"
 #include "document/scripted_operator.h"
 #include "files/curve_file_loader.h"
+#include "files/volt_append.h"
 #include "sim/sim_harness.h"
 #include "sim/sim_server.h"
 #include "transport/analyzer_settings.h"
@@ -84,6 +87,8 @@ class E2eTest : public testing::Test {
                testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
+        // The command-line children keep their journals and rescued files here.
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString((dir / "data").string()));
         doc.AddView(&view);
         transport.SetConnectTimeout(2000);
         doc.Measurement().SetAnalyzerTransport(&transport);
@@ -330,21 +335,30 @@ TEST_F(E2eTest, AnalyzerClosingMidRunLeavesTheProgramResponsive) {
     o.closeAfterFrames = 30;
     sim::SimServerThread server(o);
     Connect(server);
+    const std::string out = (dir / "zamkniety.volt").string();
+    op.answers.push_back(true);
+    op.save = Operator::MeasurementSave{out, "part", ""};
     ASSERT_TRUE(doc.Measurement().StartMeasurement());
-    ASSERT_TRUE(PumpUntil([&] { return !doc.Measurement().Measurement().link->IsConnected(); }));
-    EXPECT_TRUE(doc.Measurement().IsMeasuring());
+    // The closed connection ends the run at once with what was measured.
+    ASSERT_TRUE(PumpUntil([&] { return !doc.Measurement().IsMeasuring(); }));
+    EXPECT_FALSE(doc.Measurement().Measurement().link->IsConnected());
     EXPECT_EQ(view.status.back(), "Analizator odłączony");
-    doc.Measurement().StopMeasurement();
-    EXPECT_FALSE(doc.Measurement().IsMeasuring());
-    EXPECT_TRUE(op.messages.empty());
+    EXPECT_EQ(op.messages, std::vector<std::string>{"Analizator odłączony"});
+    EXPECT_FALSE(doc.Measurement().LastMeasurementComplete());
+    ASSERT_EQ(doc.Store().Count(), 1);
+    const int measured = doc.Store().At(0)->GetCount();
+    EXPECT_GT(measured, 0);
+    EXPECT_EQ(doc.Store().At(0)->GetParam(slot::PointCount), measured);
+    EXPECT_TRUE(VerifyVoltFile(out));
+    op.messages.clear();
+    op.save.reset();
 
     // The next Start connects again and the analyzer answers.
     ASSERT_TRUE(doc.Measurement().StartMeasurement());
     ASSERT_TRUE(PumpUntil([&] { return server.MeasurementsStarted() == 2; }));
     EXPECT_EQ(server.Connections(), 2);
-    ASSERT_TRUE(PumpUntil([&] { return !doc.Measurement().Measurement().link->IsConnected(); }));
-    doc.Measurement().StopMeasurement();
-    EXPECT_TRUE(op.messages.empty());
+    ASSERT_TRUE(PumpUntil([&] { return !doc.Measurement().IsMeasuring(); }));
+    EXPECT_EQ(op.messages, std::vector<std::string>{"Analizator odłączony"});
 }
 
 #ifdef QUORVEL_CLI_PATH
@@ -402,16 +416,93 @@ TEST_F(E2eTest, HeadlessMeasureFailsOnARangeTheElectrodeLacksOrAnUnwritableFile)
     }
     EXPECT_FALSE(std::filesystem::exists(out));
     EXPECT_EQ(server.MeasurementsStarted(), 0);
+}
 
-    // A file that cannot be written is a failure too, though the curves were measured.
+// The file named in "they were saved to FILE." of the command's message; empty without one.
+std::string RescuedFile(const QString& err) {
+    const QString mark = "they were saved to ";
+    const qsizetype at = err.indexOf(mark);
+    if (at < 0) return {};
+    const qsizetype end = err.indexOf(".\n", at + mark.size() + 5);
+    return err.mid(at + mark.size(), end - at - mark.size()).toStdString();
+}
+
+TEST_F(E2eTest, HeadlessMeasureRescuesTheCurvesWhenTheOutFileCannotBeWritten) {
+    sim::SimServerThread server(FastQuiet());
+    const quint16 port = server.Start();
+    ASSERT_NE(port, 0);
+    const std::filesystem::path data = dir / "data" / "Quorvel" / "Quorvel";
+    std::filesystem::create_directories(dir / "ro");
+    {
+        std::FILE* f = std::fopen((dir / "plik").c_str(), "w");
+        std::fputs("x", f);
+        std::fclose(f);
+        f = std::fopen((dir / "uszkodzony.volt").c_str(), "w");
+        std::fputs("ab", f);
+        std::fclose(f);
+    }
+    struct Case {
+        const char* name;
+        std::filesystem::path out;
+        std::filesystem::path rescueFolder;
+    };
+    std::vector<Case> cases = {
+        {"missing folder", dir / "brak" / "x.volt", data},
+        {"under a regular file", dir / "plik" / "x.volt", data},
+        {"name too long", dir / (std::string(300, 'n') + ".volt"), dir},
+        {"damaged target", dir / "uszkodzony.volt", dir},
+    };
+    if (::geteuid() != 0) {
+        std::filesystem::permissions(
+            dir / "ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        cases.push_back({"read-only folder", dir / "ro" / "x.volt", data});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess cli;
+        cli.start(QUORVEL_CLI_PATH,
+                  {"measure", "--analyzer", QString("127.0.0.1:%1").arg(port), "--pulse", "--set",
+                   "StepOrRate=10", "--out", QString::fromStdString(c.out.string())});
+        ASSERT_TRUE(cli.waitForFinished(30000));
+        const QString err = QString::fromUtf8(cli.readAllStandardError());
+        EXPECT_EQ(cli.exitCode(), 1) << err.toStdString();
+        const std::string rescued = RescuedFile(err);
+        ASSERT_FALSE(rescued.empty()) << err.toStdString();
+        EXPECT_EQ(std::filesystem::path(rescued).parent_path(), c.rescueFolder);
+        CurveStore reread;
+        ASSERT_EQ(LoadCurveFile(rescued, 0, false, reread).status, LoadResult::Status::Done);
+        ASSERT_EQ(reread.Count(), 1);
+        EXPECT_EQ(reread.At(0)->GetCount(), 20);
+    }
+    std::filesystem::permissions(dir / "ro", std::filesystem::perms::owner_all);
+    // Every measurement ended with its curves saved: no journal is left.
+    for (const auto& entry : std::filesystem::directory_iterator(data))
+        EXPECT_NE(entry.path().extension(), ".qvj") << entry.path();
+}
+
+TEST_F(E2eTest, HeadlessMeasureSavesWhatAClosingAnalyzerMeasured) {
+    sim::SimServerOptions o = FastQuiet();
+    o.closeAfterFrames = 30;
+    sim::SimServerThread server(o);
+    const quint16 port = server.Start();
+    ASSERT_NE(port, 0);
+    const std::string out = (dir / "czesc.volt").string();
     QProcess cli;
     cli.start(QUORVEL_CLI_PATH, {"measure", "--analyzer", QString("127.0.0.1:%1").arg(port),
-                                 "--pulse", "--set", "StepOrRate=10", "--out",
-                                 QString::fromStdString((dir / "brak" / "x.volt").string())});
+                                 "--pulse", "--out", QString::fromStdString(out)});
     ASSERT_TRUE(cli.waitForFinished(30000));
-    EXPECT_NE(cli.exitCode(), 0);
-    EXPECT_TRUE(cli.readAllStandardError().contains("nothing saved"));
-    EXPECT_EQ(server.MeasurementsStarted(), 1);
+    const QString err = QString::fromUtf8(cli.readAllStandardError());
+    EXPECT_EQ(cli.exitCode(), 3) << err.toStdString();
+    CurveStore reread;
+    ASSERT_EQ(LoadCurveFile(out, 0, false, reread).status, LoadResult::Status::Done);
+    ASSERT_EQ(reread.Count(), 1);
+    const int measured = reread.At(0)->GetCount();
+    EXPECT_GT(measured, 0);
+    EXPECT_EQ(reread.At(0)->GetParam(slot::PointCount), measured);
+    EXPECT_TRUE(
+        err.contains(QString("The measurement is incomplete: %1 point(s) of 1 curve(s) saved to ")
+                         .arg(measured)))
+        << err.toStdString();
 }
 
 TEST_F(E2eTest, HeadlessMeasureGivesUpOnASilentAnalyzer) {
@@ -445,6 +536,42 @@ TEST_F(E2eTest, HeadlessMeasureGivesUpOnASilentAnalyzer) {
         EXPECT_TRUE(err.contains(c.message)) << err.toStdString();
     }
     EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST_F(E2eTest, HeadlessMeasureSavesWhatWasMeasuredBeforeTheAnalyzerFellSilent) {
+    // Answers with five points and then nothing.
+    QTcpServer analyzer;
+    ASSERT_TRUE(analyzer.listen(QHostAddress::LocalHost));
+    std::vector<QTcpSocket*> peers;
+    QObject::connect(&analyzer, &QTcpServer::newConnection, [&] {
+        QTcpSocket* peer = analyzer.nextPendingConnection();
+        peers.push_back(peer);
+        auto send = [peer](const protocol::FrameBytes& f) {
+            peer->write(reinterpret_cast<const char*>(f.data()), static_cast<qint64>(f.size()));
+        };
+        send(protocol::EncodeZeroLevel(0));
+        for (int p = 0; p < 5; ++p)
+            send(protocol::EncodePulseSamples(false, p, 0, std::vector<int16_t>(20, 300)));
+        peer->flush();
+    });
+    const std::string out = (dir / "milczy.volt").string();
+    QProcess cli;
+    cli.start(
+        QUORVEL_CLI_PATH,
+        {"measure", "--analyzer", QString("127.0.0.1:%1").arg(analyzer.serverPort()), "--pulse",
+         "--set", "StepOrRate=10", "--timeout", "1", "--out", QString::fromStdString(out)});
+    ASSERT_TRUE(PumpUntil([&] { return cli.state() == QProcess::NotRunning; }, 30000));
+    const QString err = QString::fromUtf8(cli.readAllStandardError());
+    EXPECT_EQ(cli.exitCode(), 3) << err.toStdString();
+    EXPECT_TRUE(err.contains("within 1 s")) << err.toStdString();
+    CurveStore reread;
+    ASSERT_EQ(LoadCurveFile(out, 0, false, reread).status, LoadResult::Status::Done);
+    ASSERT_EQ(reread.Count(), 1);
+    const int measured = reread.At(0)->GetCount();
+    EXPECT_GE(measured, 4);  // the fifth point may wait for a frame that never comes
+    EXPECT_LE(measured, 5);
+    EXPECT_TRUE(err.contains(QString("incomplete: %1 point(s)").arg(measured)))
+        << err.toStdString();
 }
 #endif
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/cli_command.h"
+#include "cli/option_values.h"
 #include "core/curve_params.h"
 #include "document/cquorvel_doc.h"
 #include "files/curve_file_loader.h"
@@ -54,8 +55,9 @@ int RunInfo(const QStringList& args) {
     if (const auto end = LoadFileArgument(parser, args, doc, op)) return *end;
     for (int k = 0; k < doc.Store().Count(); ++k) {
         const Curve& curve = *doc.Store().At(k);
-        std::printf("%d\t%s\t%d\t%s\t%s\n", k, curve.GetName().c_str(), curve.GetCount(),
-                    TechniqueName(curve.GetParam(slot::Technique)), curve.GetFileName().c_str());
+        std::printf("%d\t%s\t%d\t%s\t%s\n", k, TerminalSafe(curve.GetName()).c_str(),
+                    curve.GetCount(), TechniqueName(curve.GetParam(slot::Technique)),
+                    TerminalSafe(curve.GetFileName()).c_str());
     }
     return kExitOk;
 }

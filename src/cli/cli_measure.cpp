@@ -16,6 +16,7 @@
 #include "analyzer/param_rules.h"
 #include "analyzer/slot_names.h"
 #include "cli/cli_command.h"
+#include "cli/option_values.h"
 #include "document/cquorvel_doc.h"
 #include "files/param_file.h"
 #include "transport/analyzer_settings.h"
@@ -85,7 +86,9 @@ std::string RangeRefusal(const CurveParams& set) {
     return text;
 }
 
-bool ApplySet(const QString& assignment, CurveParams& set, QString& error) {
+// Sets one slot from SLOT=VALUE after the checks of the parameter dialogs: a slot they set
+// takes only what they offer, so that nothing is sent that the dialogs would have refused.
+bool ApplySet(const QString& assignment, int fam, CurveParams& set, QString& error) {
     const int eq = assignment.indexOf('=');
     if (eq <= 0) {
         error = "--set expects SLOT=VALUE: " + assignment;
@@ -97,8 +100,22 @@ bool ApplySet(const QString& assignment, CurveParams& set, QString& error) {
         error = "--set: unknown slot or value: " + assignment;
         return false;
     }
+    if (const std::optional<ParamRange> rule = SlotRuleFor(fam, *s);
+        rule && !rule->Contains(*value)) {
+        error = "--set " + assignment + ": " + QString::fromStdString(RangeMessage(*rule));
+        return false;
+    }
     set[*s] = *value;
     return true;
+}
+
+// The dialogs' check that joins two fields: a pulse sweep (Ep != Ek) needs a step.
+std::string CrossFieldRefusal(const CurveParams& set, int fam) {
+    if (fam == family::Pulse && set[slot::StartPotential] != set[slot::EndPotential] &&
+        set[slot::StepOrRate] == 0) {
+        return "--set StepOrRate: " + RangeMessage(PulseStepRange(true));
+    }
+    return {};
 }
 
 int RunMeasure(const QStringList& args) {
@@ -159,10 +176,13 @@ int RunMeasure(const QStringList& args) {
         }
     }
     CurveParams& set = linear ? settings.linear : settings.pulse;
+    const int fam = linear ? family::Linear : family::Pulse;
     for (const QString& assignment : parser.values("set")) {
         QString error;
-        if (!ApplySet(assignment, set, error)) return UsageError(parser, error);
+        if (!ApplySet(assignment, fam, set, error)) return UsageError(parser, error);
     }
+    if (const std::string refusal = CrossFieldRefusal(set, fam); !refusal.empty())
+        return UsageError(parser, QString::fromStdString(refusal));
 
     // A range the electrode does not have would be measured and saved as zero currents.
     if (const std::string refusal = RangeRefusal(set); !refusal.empty()) {
@@ -171,8 +191,11 @@ int RunMeasure(const QStringList& args) {
     }
     std::optional<int64_t> timeoutMs;
     if (parser.isSet("timeout")) {
-        const std::optional<int> seconds = ToInt(parser.value("timeout"));
-        if (!seconds || *seconds <= 0) return UsageError(parser, "--timeout expects seconds > 0.");
+        const std::optional<int> seconds = ToInt(parser.value("timeout"), 1, kMaxTimeoutS);
+        if (!seconds) {
+            return UsageError(
+                parser, QString("--timeout expects whole seconds from 1 to %1.").arg(kMaxTimeoutS));
+        }
         timeoutMs = int64_t{*seconds} * 1000;
     }
 

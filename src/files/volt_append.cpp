@@ -95,29 +95,31 @@ void MarkWritten(const std::vector<Planned>& plan, const std::string& path, Appe
     result.appended = static_cast<int>(plan.size());
 }
 
-// Walks the record heads of a locked file; false when they do not walk within it.
+// Walks the record heads of a locked file; false when they do not walk within it. Each head
+// (length and name) is read with one call, so the walk costs a call per record, whatever the
+// records' size.
 bool ReadExisting(const LockedFile& file, int64_t size, Existing& existing) {
     uint8_t word[4];
     if (!file.ReadAt(0, word, 4)) return false;
     existing.recordCount = bytes::Load<int32_t>(word);
     if (existing.recordCount < 0) return false;
     int64_t pos = 4;
-    std::string name;
+    std::string head;
     for (int32_t k = 0; k < existing.recordCount; ++k) {
-        if (size - pos < 4 || !file.ReadAt(pos, word, 4)) return false;
-        const int32_t length = bytes::Load<int32_t>(word);
+        if (size - pos < kMinVoltRecordLength) return false;
+        head.resize(static_cast<size_t>(std::min<int64_t>(size - pos, 4 + kNameChunk)));
+        if (!file.ReadAt(pos, head.data(), head.size())) return false;
+        const int32_t length = bytes::Load<int32_t>(reinterpret_cast<const uint8_t*>(head.data()));
         if (length < kMinVoltRecordLength || length > size - pos) return false;
-        const auto body = static_cast<size_t>(length - 4);
-        name.resize(std::min(body, kNameChunk));
-        if (!file.ReadAt(pos + 4, name.data(), name.size())) return false;
-        size_t nul = name.find('\0');
-        if (nul == std::string::npos && body > name.size()) {
-            name.resize(body);
-            if (!file.ReadAt(pos + 4, name.data(), body)) return false;
-            nul = name.find('\0');
+        head.resize(std::min(head.size(), static_cast<size_t>(length)));
+        size_t nul = head.find('\0', 4);
+        if (nul == std::string::npos && static_cast<size_t>(length) > head.size()) {
+            head.resize(static_cast<size_t>(length));
+            if (!file.ReadAt(pos, head.data(), head.size())) return false;
+            nul = head.find('\0', 4);
         }
         if (nul == std::string::npos) return false;
-        existing.taken.insert(FoldCaseCp1250(name.substr(0, nul)));
+        existing.taken.insert(FoldCaseCp1250(head.substr(4, nul - 4)));
         pos += length;
     }
     existing.end = pos;

@@ -49,7 +49,10 @@ LockStatus LockedFile::Open(const std::string& path, int waitMs) {
             ::close(fd);
             return LockStatus::CannotOpen;
         }
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        // A file system without advisory locks still takes the save, unserialised as before.
+        const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        const bool noLocks = !locked && (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS);
+        if (locked || noLocks) {
             if (SameFile(fd, path)) {
                 fd_ = fd;
                 return LockStatus::Ok;

@@ -126,7 +126,10 @@ int RunMeasure(const QStringList& args) {
         {"pulse", "Pulse techniques (the pulse parameter set)."},
         {"linear", "Linear sweep (the linear parameter set)."},
         {"params", "Pulse parameters from a .cfg file.", "FILE.cfg"},
-        {"set", "Sets one slot of the chosen set (number or name); repeatable.", "SLOT=VALUE"},
+        {"set",
+         "Sets one slot of the chosen set (number or name), within the ranges of the parameter "
+         "dialogs; repeatable.",
+         "SLOT=VALUE"},
         {"out", "Curve file to append the curves to.", "FILE.volt"},
         {"name", "Curve name (at most 12 characters).", "N"},
         {"comment", "Curve comment.", "C"},

@@ -14,7 +14,8 @@ namespace quorvel {
 
 namespace {
 
-constexpr auto kRetryStep = std::chrono::milliseconds(10);
+// Short steps catch the moment between two appends of another program.
+constexpr auto kRetryStep = std::chrono::milliseconds(2);
 
 bool SameFile(int fd, const std::string& path) {
     struct stat open {};

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Appends curve after curve to a file: until it is killed (the crash-safety test), or COUNT
-// curves (the concurrent-writers test), exiting 1 at the first append that fails.
+// curves (the concurrent-writers test), exiting 1 at the first append that fails. With COUNT
+// it pauses a millisecond between appends, as a program does between two saves: a writer that
+// relocks at once, for ever, could keep another one waiting past its bound.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "files/crash_curve.h"
 #include "files/volt_append.h"
@@ -22,6 +26,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "append of curve %d failed with code %d\n", i, code);
             return 1;
         }
+        if (count >= 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return 0;
 }

@@ -1,14 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes through the link's framing into a running measurement. The first bytes
 // choose the measurement (technique, sampling, sweep, channels, raw data); the rest arrive in
-// reads of varying size.
+// reads of varying size. Then the measurement ends as the document ends it, whether or not an
+// end frame came: the curves with points are stamped, cut to the points measured, saved to a
+// curve file and read back.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "analyzer/analyzer_link.h"
 #include "analyzer/measurement_run.h"
 #include "analyzer/parameter_set.h"
+#include "core/curve_store.h"
+#include "files/curve_file_loader.h"
+#include "files/volt_append.h"
 
 namespace {
 
@@ -47,6 +56,23 @@ struct Sink : LinkEvents, RunObserver {
     MeasurementRun& run;
     int ends = 0;
 };
+
+// The save path of the end of a measurement: every measured point must read back.
+void SaveAndReadBack(const std::vector<Curve*>& curves) {
+    if (curves.empty()) return;
+    static const std::string path = "/tmp/fuzz_frames_" + std::to_string(::getpid()) + ".volt";
+    std::vector<int> counts;
+    for (const Curve* c : curves) counts.push_back(c->GetCount());
+    const AppendResult saved = AppendVoltCurves(path, curves, AppendMode::Replace);
+    if (saved.code != append_code::Ok) __builtin_trap();
+    CurveStore store;
+    if (LoadCurveFile(path, 0, false, store).status != LoadResult::Status::Done) __builtin_trap();
+    if (store.Count() != static_cast<int>(curves.size())) __builtin_trap();
+    for (int k = 0; k < store.Count(); ++k) {
+        if (store.At(k)->GetCount() != counts[static_cast<size_t>(k)]) __builtin_trap();
+    }
+    ::unlink(path.c_str());
+}
 
 }  // namespace
 
@@ -90,9 +116,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     link.SetEvents(&sink);
     link.EnsureConnected();
     while (!transport.Done()) link.OnReadable();
+    std::vector<Curve*> measured;
     for (int k = 0; k < run.CurveCount(); ++k) {
-        const Curve& c = *run.CurveAt(k);
+        Curve& c = *run.CurveAt(k);
         if (c.GetCount() > c.Capacity()) __builtin_trap();
+        if (c.GetCount() == 0) continue;
+        c.StampDateTime();
+        if (c.GetCount() < c.GetParam(slot::PointCount)) c.SetParam(slot::PointCount, c.GetCount());
+        measured.push_back(&c);
     }
+    SaveAndReadBack(measured);
     return 0;
 }

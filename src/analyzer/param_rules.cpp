@@ -61,6 +61,30 @@ std::optional<ParamRange> ParamRangeFor(int fam, int s) {
     }
 }
 
+std::optional<ParamRange> SlotRuleFor(int fam, int s) {
+    const bool linear = fam == family::Linear;
+    switch (s) {
+        case slot::Technique:
+            return linear ? ParamRange{technique::LinearSweep, technique::LinearSweep}
+                          : ParamRange{technique::Staircase, technique::SquareWave};
+        case slot::Sampling:
+        case slot::MeasurementMode:
+        case slot::StartPotentialOption:
+        case slot::RawDataFlag:
+            return ParamRange{0, 1};
+        case slot::Cell:
+            return ParamRange{0, 2};
+        case slot::SweepMode:
+            return ParamRange{sweep::Single, linear ? sweep::Multicyclic : sweep::Cyclic};
+        case slot::Electrode:
+            return ParamRange{electrode::Dme, electrode::MultiElectrode};
+        case slot::ChannelMask:
+            return ParamRange{0, (1 << kChannelCount) - 1};
+        default:
+            return ParamRangeFor(fam, s);
+    }
+}
+
 ParamRange PulseStepRange(bool sweep) {
     ParamRange range = kPotential;
     range.nonZero = sweep;

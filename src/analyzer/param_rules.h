@@ -27,6 +27,11 @@ struct ParamRange {
 // do not edit as numbers. StepOrRate is a step in mV for the pulse set and a scan-rate index
 // for the linear set.
 std::optional<ParamRange> ParamRangeFor(int family, int slotIndex);
+// The values the dialogs offer for a slot: the number ranges above and, for the slots set by
+// buttons, the codes of those buttons (technique, sampling, cell, measurement mode, sweep mode,
+// electrode, channels, start-potential option, raw data). nullopt for slots the dialogs do not
+// set; CurrentRange is checked against the electrode's list by ElectrodeHasRange instead.
+std::optional<ParamRange> SlotRuleFor(int family, int slotIndex);
 // Es of the pulse dialog: a sweep (Ep != Ek) needs a step other than 0.
 ParamRange PulseStepRange(bool sweep);
 // Range of the CGMDE dialog's "Krople przed pomiarem" field.

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyzer/parameter_set.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace quorvel {
@@ -147,8 +149,11 @@ int MeasurementCurveCount(const CurveParams& set, int fam) {
         switch (set[slot::SweepMode]) {
             case sweep::Cyclic:
                 return 2;
-            case sweep::Multicyclic:
-                return 2 * std::max(set[slot::Averaging], 0);
+            case sweep::Multicyclic: {
+                // Two curves per cycle; a cycle count from a file can be any int32.
+                const int64_t curves = 2 * std::max<int64_t>(set[slot::Averaging], 0);
+                return static_cast<int>(std::min<int64_t>(curves, INT32_MAX));
+            }
             default:
                 return 1;
         }

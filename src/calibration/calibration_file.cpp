@@ -5,6 +5,7 @@
 
 #include "core/ascii_text.h"
 #include "core/byte_io.h"
+#include "files/file_io.h"
 
 namespace quorvel {
 
@@ -68,13 +69,9 @@ void ApplyCalibrationFile(Calibration& cal, const CalibrationFileContent& conten
 
 CalibrationStatus WriteCalibrationFile(const Calibration& cal, const std::string& path) {
     if (UsedRowCount(cal) == 0) return CalibrationStatus::TooFewPoints;
-    const std::vector<uint8_t> bytes = EncodeCalibrationFile(cal);
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) return CalibrationStatus::WriteFailed;
-    file.write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    return file ? CalibrationStatus::Ok : CalibrationStatus::WriteFailed;
+    // Written beside the old file and renamed over it, so that a crash keeps one whole version.
+    return WriteFileSafely(path, EncodeCalibrationFile(cal)) ? CalibrationStatus::Ok
+                                                             : CalibrationStatus::WriteFailed;
 }
 
 CalibrationStatus ReadCalibrationFile(Calibration& cal, const std::string& path) {

@@ -40,8 +40,9 @@ std::optional<CalibrationFileContent> DecodeCalibrationFile(std::span<const uint
 // unused; the point count is m and the stored line no longer counts as computed.
 void ApplyCalibrationFile(Calibration& cal, const CalibrationFileContent& content);
 
-// Writes the used rows to path as given. TooFewPoints without a used row (nothing is written),
-// WriteFailed when the file cannot be created or written completely.
+// Writes the used rows to path as given, through a safe replace (the old file stays whole until
+// the new one is on the disk). TooFewPoints without a used row (nothing is written), WriteFailed
+// when the file cannot be created or written completely.
 CalibrationStatus WriteCalibrationFile(const Calibration& cal, const std::string& path);
 
 // Clears every used flag, then reads path as given. OpenFailed when it cannot be opened or is

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/cli_command.h"
+#include "cli/option_values.h"
 
 #include <QCoreApplication>
 
@@ -62,10 +63,8 @@ int Fail(const std::string& message) {
     return kExitFailure;
 }
 
-std::optional<int> ToInt(const QString& text) {
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    return ok ? std::optional<int>(value) : std::nullopt;
+std::optional<int> ToInt(const QString& text, int min, int max) {
+    return ParseInt(text.toStdString(), min, max);
 }
 
 int Choice(const QString& text, std::initializer_list<std::pair<const char*, int>> choices) {

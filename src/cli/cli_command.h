@@ -4,6 +4,7 @@
 #include <QCommandLineParser>
 #include <QStringList>
 
+#include <climits>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -48,8 +49,8 @@ int UsageError(const QCommandLineParser& parser, const QString& message);
 // Prints a failure message to stderr; returns kExitFailure.
 int Fail(const std::string& message);
 
-// A whole number, or nothing when text is not one.
-std::optional<int> ToInt(const QString& text);
+// A whole number within [min, max] written exactly as one (see option_values.h), or nothing.
+std::optional<int> ToInt(const QString& text, int min = INT32_MIN, int max = INT32_MAX);
 // The code paired with text among the choices of an option, or -1 when it names none of them.
 int Choice(const QString& text, std::initializer_list<std::pair<const char*, int>> choices);
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/cli_command.h"
+#include "cli/option_values.h"
 #include "core/curve_params.h"
 #include "document/cquorvel_doc.h"
 #include "files/curve_file_listing.h"
@@ -49,8 +50,8 @@ std::optional<int> LoadFileArgument(QCommandLineParser& parser, const QStringLis
 
 void PrintInfoLine(int k, const std::string& name, int points, int techniqueCode,
                    const std::string& fileName) {
-    std::printf("%d\t%s\t%d\t%s\t%s\n", k, name.c_str(), points, TechniqueName(techniqueCode),
-                fileName.c_str());
+    std::printf("%d\t%s\t%d\t%s\t%s\n", k, TerminalSafe(name).c_str(), points,
+                TechniqueName(techniqueCode), TerminalSafe(fileName).c_str());
 }
 
 // Lists a sound .volt file from its record headers alone; false when the file needs the full

@@ -18,6 +18,7 @@
 #include "analyzer/param_rules.h"
 #include "analyzer/slot_names.h"
 #include "cli/cli_command.h"
+#include "cli/option_values.h"
 #include "document/cquorvel_doc.h"
 #include "files/file_io.h"
 #include "files/measurement_journal.h"
@@ -124,7 +125,9 @@ std::string RangeRefusal(const CurveParams& set) {
     return text;
 }
 
-bool ApplySet(const QString& assignment, CurveParams& set, QString& error) {
+// Sets one slot from SLOT=VALUE after the checks of the parameter dialogs: a slot they set
+// takes only what they offer, so that nothing is sent that the dialogs would have refused.
+bool ApplySet(const QString& assignment, int fam, CurveParams& set, QString& error) {
     const int eq = assignment.indexOf('=');
     if (eq <= 0) {
         error = "--set expects SLOT=VALUE: " + assignment;
@@ -134,6 +137,11 @@ bool ApplySet(const QString& assignment, CurveParams& set, QString& error) {
     const std::optional<int> value = ToInt(assignment.mid(eq + 1).trimmed());
     if (!s || !value) {
         error = "--set: unknown slot or value: " + assignment;
+        return false;
+    }
+    if (const std::optional<ParamRange> rule = SlotRuleFor(fam, *s);
+        rule && !rule->Contains(*value)) {
+        error = "--set " + assignment + ": " + QString::fromStdString(RangeMessage(*rule));
         return false;
     }
     set[*s] = *value;
@@ -164,6 +172,15 @@ int MeasureOutcome(CQuorvelDoc& doc, const MeasureOperator& op, const std::strin
     }
     std::fprintf(stderr, "%d curve(s) saved to %s\n", store.Count(), file.c_str());
     return op.WriteFailed() ? kExitFailure : kExitOk;
+}
+
+// The dialogs' check that joins two fields: a pulse sweep (Ep != Ek) needs a step.
+std::string CrossFieldRefusal(const CurveParams& set, int fam) {
+    if (fam == family::Pulse && set[slot::StartPotential] != set[slot::EndPotential] &&
+        set[slot::StepOrRate] == 0) {
+        return "--set StepOrRate: " + RangeMessage(PulseStepRange(true));
+    }
+    return {};
 }
 
 int RunMeasure(const QStringList& args) {
@@ -236,10 +253,13 @@ int RunMeasure(const QStringList& args) {
         }
     }
     CurveParams& set = linear ? settings.linear : settings.pulse;
+    const int fam = linear ? family::Linear : family::Pulse;
     for (const QString& assignment : parser.values("set")) {
         QString error;
-        if (!ApplySet(assignment, set, error)) return UsageError(parser, error);
+        if (!ApplySet(assignment, fam, set, error)) return UsageError(parser, error);
     }
+    if (const std::string refusal = CrossFieldRefusal(set, fam); !refusal.empty())
+        return UsageError(parser, QString::fromStdString(refusal));
     doc.Measurement().SetMeasurementParams(settings);
 
     // A range the electrode does not have would be measured and saved as zero currents.
@@ -249,8 +269,11 @@ int RunMeasure(const QStringList& args) {
     }
     std::optional<int64_t> timeoutMs;
     if (parser.isSet("timeout")) {
-        const std::optional<int> seconds = ToInt(parser.value("timeout"));
-        if (!seconds || *seconds <= 0) return UsageError(parser, "--timeout expects seconds > 0.");
+        const std::optional<int> seconds = ToInt(parser.value("timeout"), 1, kMaxTimeoutS);
+        if (!seconds) {
+            return UsageError(
+                parser, QString("--timeout expects whole seconds from 1 to %1.").arg(kMaxTimeoutS));
+        }
         timeoutMs = int64_t{*seconds} * 1000;
     }
 

@@ -88,7 +88,9 @@ int RunSmooth(const QStringList& args) {
         const char* name;
         int* field;
     };
-    int window = -1;
+    // The window is stored where the chosen method reads it; it is never left at the default
+    // when a value was given.
+    int window = 0;
     for (const IntOption& o :
          {IntOption{"window", &window}, IntOption{"degree", &s.sgDegree},
           IntOption{"median-kind", &s.medianKind}, IntOption{"aperture", &s.medianAperture},
@@ -98,7 +100,7 @@ int RunSmooth(const QStringList& args) {
         if (!value) return UsageError(parser, QString("--%1 takes a whole number.").arg(o.name));
         *o.field = *value;
     }
-    if (window >= 0) {
+    if (parser.isSet("window")) {
         (s.smoothingMethod == smoothing_method::Adaptive ? s.adaptiveWindow : s.sgWindow) = window;
     }
     s.adaptiveConfidence = Confidence(parser.value("confidence"));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/cli_command.h"
+#include "cli/option_values.h"
 #include "core/ascii_text.h"
 #include "document/cquorvel_doc.h"
 #include "document/doc_series.h"
@@ -191,8 +192,12 @@ int RunSeries(const QStringList& args) {
     }
     int timeout = 0;
     if (parser.isSet("timeout")) {
-        const std::optional<int> t = ToInt(parser.value("timeout"));
-        if (!t || *t < 0) return UsageError(parser, "Bad --timeout.");
+        const std::optional<int> t = ToInt(parser.value("timeout"), 0, kMaxTimeoutS);
+        if (!t) {
+            return UsageError(parser,
+                              QString("--timeout expects whole seconds from 0 (no limit) to %1.")
+                                  .arg(kMaxTimeoutS));
+        }
         timeout = *t;
     }
     return Run(path, address, parser.isSet("no-wait"), timeout);

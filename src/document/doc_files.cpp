@@ -17,6 +17,8 @@ namespace {
 constexpr const char* kReadError = "Błąd odczytu krzywej z pliku";
 constexpr const char* kWriteError = "Błąd podczas zapisu krzywej do pliku";
 constexpr const char* kMemoryError = "Memory allocation error! (memory full?)";
+constexpr const char* kFileBusy =
+    "Plik jest właśnie zapisywany przez inny program. Spróbuj ponownie za chwilę.";
 constexpr const char* kOpenFailed = "Próba otwarcia pliku nie powiodła się";
 constexpr const char* kNoCurves = "Brak krzywej / krzywych";
 constexpr const char* kNoActiveCurve = "Brak krzywej aktywnej";
@@ -85,6 +87,10 @@ std::optional<std::vector<std::string>> FilesArea::CurvePreview(const std::strin
 }
 
 void FilesArea::ShowAppendFailure(int code) {
+    if (code == append_code::Busy) {
+        op_.ShowMessage(std::string(kWriteError) + "\n" + kFileBusy);
+        return;
+    }
     op_.ShowMessage(code == append_code::NoMemory ? kMemoryError : kWriteError);
 }
 

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <new>
+#include <random>
 
 namespace quorvel {
 
@@ -42,6 +44,20 @@ void SyncFolderOf(const std::string& path) {
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
+}
+
+// Follows the symbolic links of the last component of path (a dangling link gives the path it
+// points to, so that a save creates that file). Relative links count from the link's folder.
+std::string ResolveLinks(const std::string& path) {
+    std::filesystem::path current(path);
+    for (int depth = 0; depth < 40; ++depth) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(current, error))) break;
+        const std::filesystem::path next = std::filesystem::read_symlink(current, error);
+        if (error) break;
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    return current.string();
 }
 
 }  // namespace
@@ -80,28 +96,60 @@ ReadStatus ReadWholeFile(const std::string& path, FileBytes& out, uint64_t maxSi
     return ReadStatus::Ok;
 }
 
-SafeFileWriter::SafeFileWriter(std::string target)
-    : target_(std::move(target)), temp_(target_ + ".tmp") {}
+SafeFileWriter::SafeFileWriter(std::string target) : target_(std::move(target)) {}
 
 SafeFileWriter::~SafeFileWriter() {
+    Discard();
+}
+
+void SafeFileWriter::Discard() {
     if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+    temp_.clear();
 }
 
 bool SafeFileWriter::Open() {
-    if (fd_ >= 0) ::close(fd_);
-    mode_t mode = 0666;
+    Discard();
+    resolved_ = ResolveLinks(target_);
     struct stat st {};
-    const bool targetExists = ::stat(target_.c_str(), &st) == 0;
-    if (targetExists) mode = st.st_mode & 07777;
-    fd_ = OpenRetrying(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, mode);
+    const bool targetExists = ::stat(resolved_.c_str(), &st) == 0;
+    const mode_t mode = st.st_mode & 07777;
+    const std::filesystem::path resolved(resolved_);
+    const std::string prefix =
+        (resolved.parent_path() / ("." + resolved.filename().string() + ".")).string();
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+        char suffix[24];
+        std::snprintf(suffix, sizeof suffix, "%08x%08x.tmp", random(), random());
+        const std::string candidate = prefix + suffix;
+        fd_ = OpenRetrying(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW,
+                           targetExists ? 0600 : 0666);
+        if (fd_ >= 0) {
+            temp_ = candidate;
+        } else if (errno != EEXIST) {
+            return false;
+        }
+    }
     if (fd_ < 0) return false;
-    // An existing temporary file keeps its old permissions through O_TRUNC.
-    if (targetExists) ::fchmod(fd_, mode);
+    // Over an existing file the new one was created private; it takes the target's permissions
+    // and, where allowed, its owner and group, which matter in a shared folder.
+    if (targetExists) {
+        if (st.st_uid != ::geteuid() || st.st_gid != ::getegid())
+            (void)::fchown(fd_, st.st_uid, st.st_gid);
+        if (::fchmod(fd_, mode) != 0) {
+            Discard();
+            return false;
+        }
+    }
     return true;
 }
 
 bool SafeFileWriter::Write(std::span<const uint8_t> data) {
-    return fd_ >= 0 && WriteAll(fd_, data.data(), data.size());
+    if (fd_ < 0) return false;
+    if (WriteAll(fd_, data.data(), data.size())) return true;
+    Discard();
+    return false;
 }
 
 bool SafeFileWriter::Finish() {
@@ -109,14 +157,29 @@ bool SafeFileWriter::Finish() {
     const bool synced = ::fsync(fd_) == 0;
     const bool closed = ::close(fd_) == 0;
     fd_ = -1;
-    return synced && closed;
+    if (synced && closed) return true;
+    Discard();
+    return false;
 }
 
 bool SafeFileWriter::Replace() {
-    if (fd_ >= 0) return false;  // not finished
-    if (::rename(temp_.c_str(), target_.c_str()) != 0) return false;
-    SyncFolderOf(target_);
+    if (fd_ >= 0 || temp_.empty()) return false;  // not finished
+    if (::rename(temp_.c_str(), resolved_.c_str()) != 0) {
+        Discard();
+        return false;
+    }
+    temp_.clear();
+    SyncFolderOf(resolved_);
     return true;
+}
+
+bool SafeFileWriter::CreateTarget() {
+    if (fd_ >= 0 || temp_.empty()) return false;
+    // A hard link never replaces an existing name, unlike a rename.
+    const bool linked = ::link(temp_.c_str(), resolved_.c_str()) == 0;
+    Discard();
+    if (linked) SyncFolderOf(resolved_);
+    return linked;
 }
 
 bool WriteFileSafely(const std::string& path, std::span<const uint8_t> data) {

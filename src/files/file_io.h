@@ -23,18 +23,24 @@ enum class ReadStatus { Ok, NotFound, CannotOpen, TooLarge, NoMemory };
 // Reads the whole file; files above maxSize bytes are refused without being read.
 ReadStatus ReadWholeFile(const std::string& path, FileBytes& out, uint64_t maxSize = UINT64_MAX);
 
-// Writes a new version of a file beside it (path + ".tmp") and puts it in place with one
-// atomic rename after it has reached the disk, so that a crash or a power cut at any moment
-// leaves either the old file or the new one, never none.
+// Writes a new version of a file beside it and puts it in place with one atomic rename after it
+// has reached the disk, so that a crash or a power cut at any moment leaves either the old file
+// or the new one, never none. The temporary file has a name of its own, created exclusively in
+// the target's folder (a file or a link planted under any name is never written through); it
+// takes the target's permissions and is removed again on every failure. A target that is a
+// symbolic link is resolved: the file it points to is replaced, in its own folder, and the link
+// stays.
 class SafeFileWriter {
   public:
     explicit SafeFileWriter(std::string target);
-    ~SafeFileWriter();
+    ~SafeFileWriter();  // removes the temporary file unless it took the target's place
     SafeFileWriter(const SafeFileWriter&) = delete;
     SafeFileWriter& operator=(const SafeFileWriter&) = delete;
 
     const std::string& TempPath() const { return temp_; }
-    // Creates the temporary file anew, with the target's permissions when it exists.
+    // The file that will be replaced: the target with its symbolic links followed.
+    const std::string& ResolvedTarget() const { return resolved_; }
+    // Creates the temporary file, with the target's permissions when it exists.
     bool Open();
     bool Write(std::span<const uint8_t> data);
     bool Write(const std::string& text) {
@@ -44,9 +50,15 @@ class SafeFileWriter {
     bool Finish();
     // Renames the finished temporary file over the target and flushes the folder entry.
     bool Replace();
+    // Gives the finished temporary file the target's name only when no file has it; false,
+    // with the temporary file removed, when one does (or the link fails).
+    bool CreateTarget();
 
   private:
+    void Discard();
+
     std::string target_;
+    std::string resolved_;
     std::string temp_;
     int fd_ = -1;
 };

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/curve.h"
+#include "files/locked_file.h"
 
 namespace quorvel {
 
@@ -19,6 +20,7 @@ inline constexpr int NoMemory = -5;
 inline constexpr int CheckFailed = -6;    // the new file does not walk record by record
 inline constexpr int CannotReplace = -7;  // the temporary file cannot take the target's place
 inline constexpr int NoFreeName = -8;     // the name and name00 ... name99 are all taken
+inline constexpr int Busy = -9;           // another program kept the file locked too long
 }  // namespace append_code
 
 inline constexpr uint64_t kMaxVoltFileSize = uint64_t{1} << 30;
@@ -37,12 +39,18 @@ struct AppendResult {
 
 // Appends the curves to a .volt file as if each were appended on its own, one after another:
 // the same names (a name already in the file, compared ignoring case, gets the first free
-// suffix 00-99), the same resulting file and the same stop at the first failing curve. The
-// new file is written once, beside the target, flushed to disk, checked, and renamed over the
-// target; the target is untouched on any failure. Each curve written takes its stored name and
-// fileName = path.
+// suffix 00-99), the same resulting file and the same stop at the first failing curve. Each
+// curve written takes its stored name and fileName = path.
+//
+// The file is changed under its advisory lock (waiting up to lockWaitMs for another program's
+// turn), so concurrent appends from several programs all land. An existing file grows in place:
+// the new records go after the last one and reach the disk before recordCount counts them, so a
+// crash leaves the old records readable, with at most unused bytes after them that the next
+// append overwrites. A new file, and the whole file in Replace mode, is written beside the
+// target, checked and put in place atomically. A failure leaves the records as they were.
 AppendResult AppendVoltCurves(const std::string& path, std::span<Curve* const> curves,
-                              AppendMode mode = AppendMode::Append);
+                              AppendMode mode = AppendMode::Append,
+                              int lockWaitMs = kFileLockWaitMs);
 
 // Checks a written .volt file on disk: at least 240 bytes, recordCount >= 1, and the records
 // walked by their lengths end exactly at its end.

@@ -158,7 +158,8 @@ class PulseScript : public RunScript {
         const int direction = p_[slot::StepOrRate] != 0
                                   ? (p_[slot::StepOrRate] < 0 ? -1 : 1)
                                   : (p_[slot::EndPotential] < p_[slot::StartPotential] ? -1 : 1);
-        step_ = direction * std::abs(cmd.step);
+        // The step is any int32 from the wire; |INT32_MIN| is no int.
+        step_ = direction * std::fabs(static_cast<double>(cmd.step));
         usesProgram_ = p_[slot::ProgramFlag] == 1 && !program_.empty();
         SplitPhases();
     }
@@ -375,7 +376,8 @@ class LinearScript : public RunScript {
         const int repeat = std::max(1, p_[slot::Averaging]);
         if (multicyclic_) {
             passes_ = 1;
-            sweeps_ = 2 * repeat;
+            // Two sweeps per cycle; the cycle count is any int32 from the wire.
+            sweeps_ = static_cast<int>(std::min<int64_t>(2 * int64_t{repeat}, INT32_MAX));
         } else {
             passes_ = repeat;
             sweeps_ = p_[slot::SweepMode] == sweep::Cyclic ? 2 : 1;
@@ -458,8 +460,9 @@ class LinearScript : public RunScript {
 
 int ProgramValuesNeeded(const PulseCommand& cmd) {
     if (cmd.slots[slot::ProgramFlag] != 1) return 0;
-    const int points = std::max(0, cmd.slots[slot::PointCount]);
-    return cmd.slots[slot::Sampling] == sampling::Double ? 2 * points : points;
+    const int64_t points = std::max(0, cmd.slots[slot::PointCount]);
+    const int64_t values = cmd.slots[slot::Sampling] == sampling::Double ? 2 * points : points;
+    return static_cast<int>(std::min<int64_t>(values, INT32_MAX));
 }
 
 std::unique_ptr<RunScript> MakePulseScript(const PulseCommand& cmd, std::vector<int16_t> program,

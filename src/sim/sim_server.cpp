@@ -62,7 +62,7 @@ void SimServer::OnNewConnection() {
             client_->deleteLater();
         }
         engine_.Abort();
-        pending_.clear();
+        pending_.Clear();
         client_ = socket;
         ++connections_;
         connect(socket, &QTcpSocket::readyRead, this, &SimServer::OnReadyRead);
@@ -78,7 +78,7 @@ void SimServer::OnDisconnected() {
     if (socket != client_) return;
     // Without a program to send to, the run ends silently.
     engine_.Abort();
-    pending_.clear();
+    pending_.Clear();
     client_->deleteLater();
     client_ = nullptr;
     timer_.stop();
@@ -86,13 +86,12 @@ void SimServer::OnDisconnected() {
 
 void SimServer::OnReadyRead() {
     if (!client_) return;
-    pending_.append(client_->readAll());
+    const QByteArray piece = client_->readAll();
+    pending_.Append(reinterpret_cast<const uint8_t*>(piece.constData()),
+                    static_cast<size_t>(piece.size()));
     bool any = false;
-    while (pending_.size() >= protocol::kCommandSize) {
-        protocol::CommandBytes bytes{};
-        std::copy_n(reinterpret_cast<const uint8_t*>(pending_.constData()), bytes.size(),
-                    bytes.begin());
-        pending_.remove(0, protocol::kCommandSize);
+    protocol::CommandBytes bytes{};
+    while (pending_.Next(bytes)) {
         const int before = engine_.MeasurementsStarted();
         engine_.OnCommand(bytes);
         if (engine_.MeasurementsStarted() != before) {

@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "sim/cell_config.h"
+#include "sim/command_framer.h"
 #include "sim/sim_analyzer.h"
 
 namespace quorvel::sim {
@@ -65,7 +66,7 @@ class SimServer : public QObject {
     SimServerOptions options_;
     QTcpServer server_;
     QPointer<QTcpSocket> client_;
-    QByteArray pending_;
+    CommandFramer pending_;
     SimAnalyzer engine_;
     QTimer timer_;
     QElapsedTimer wall_;

@@ -32,23 +32,4 @@ void SaveAnalyzerAddress(const AnalyzerAddress& address) {
     settings.setValue(kPortKey, address.port);
 }
 
-std::optional<AnalyzerAddress> ParseAnalyzerAddress(const std::string& text, uint16_t defaultPort) {
-    AnalyzerAddress address;
-    address.port = defaultPort;
-    const size_t colon = text.rfind(':');
-    address.host = colon == std::string::npos ? text : text.substr(0, colon);
-    if (address.host.empty() || address.host.find(':') != std::string::npos) return std::nullopt;
-    if (colon != std::string::npos) {
-        const std::string portText = text.substr(colon + 1);
-        if (portText.empty() || portText.size() > 5 ||
-            portText.find_first_not_of("0123456789") != std::string::npos) {
-            return std::nullopt;
-        }
-        const int port = std::stoi(portText);
-        if (port < 1 || port > 65535) return std::nullopt;
-        address.port = static_cast<uint16_t>(port);
-    }
-    return address;
-}
-
 }  // namespace quorvel

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "analyzer/parameter_set.h"
 
 namespace quorvel {
@@ -152,10 +154,17 @@ TEST(ParameterSets, NumberOfCurves) {
         int family, electrode, mask, sweepMode, averaging, curves;
     };
     const Case cases[] = {
-        {family::Pulse, 1, 0xFF, 0, 1, 1},       {family::Pulse, 1, 0, 1, 1, 2},
-        {family::Pulse, 6, 0b10100001, 0, 1, 3}, {family::Pulse, 6, 0x1FF, 1, 1, 16},
-        {family::Pulse, 6, 0, 0, 1, 0},          {family::Linear, 1, 0, 0, 5, 1},
-        {family::Linear, 1, 0, 1, 5, 2},         {family::Linear, 6, 0xFF, 2, 5, 10},
+        {family::Pulse, 1, 0xFF, 0, 1, 1},
+        {family::Pulse, 1, 0, 1, 1, 2},
+        {family::Pulse, 6, 0b10100001, 0, 1, 3},
+        {family::Pulse, 6, 0x1FF, 1, 1, 16},
+        {family::Pulse, 6, 0, 0, 1, 0},
+        {family::Linear, 1, 0, 0, 5, 1},
+        {family::Linear, 1, 0, 1, 5, 2},
+        {family::Linear, 6, 0xFF, 2, 5, 10},
+        // A cycle count read from a file can be any int32: two curves each, held to an int.
+        {family::Linear, 1, 0, 2, INT32_MAX, INT32_MAX},
+        {family::Linear, 1, 0, 2, INT32_MIN, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.family << " e" << c.electrode << " m" << c.mask);

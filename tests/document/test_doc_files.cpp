@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -154,9 +157,15 @@ TEST_F(DocFiles, SaveAsVoltReplacesTheFileAndAFailedSaveKeepsIt) {
     EXPECT_EQ(NamesIn(Path("s.volt")), (std::vector<std::string>{"k1", "K100"}));
 
     const auto before = test::ReadFile(dir / "s.volt");
-    std::filesystem::create_directory(Path("s.volt.tmp"));  // the new file cannot be written
-    doc.Files().SaveAs(Path("s.volt"), SaveFormat::Volt);
-    EXPECT_EQ(op.messages, Messages{"Błąd podczas zapisu krzywej do pliku"});
+    {
+        // Another program holds the file's lock for longer than a save waits.
+        const int holder = ::open(Path("s.volt").c_str(), O_RDONLY);
+        ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+        doc.Files().SaveAs(Path("s.volt"), SaveFormat::Volt);
+        ::close(holder);
+    }
+    EXPECT_EQ(op.messages, Messages{"Błąd podczas zapisu krzywej do pliku\nPlik jest właśnie "
+                                    "zapisywany przez inny program. Spróbuj ponownie za chwilę."});
     EXPECT_EQ(test::ReadFile(dir / "s.volt"), before);
 
     op.messages.clear();

@@ -13,13 +13,17 @@
 #include "files/curve_file_loader.h"
 #include "files/file_builder.h"
 #include "files/volt_append.h"
+#include "files/volt_file.h"
 
 namespace quorvel {
 namespace {
 
 // Checks that the file holds exactly curves 0 .. n-1 of the child's sequence; gives n or -1.
+// Bytes after the counted records (an append cut short) are allowed: nothing reads them.
 int CheckedRecordCount(const std::string& path) {
-    if (!VerifyVoltFile(path)) return -1;
+    const std::vector<uint8_t> bytes = test::ReadFile(path);
+    const int64_t walked = WalkVoltRecords(bytes);
+    if (walked < 240 || walked > static_cast<int64_t>(bytes.size())) return -1;
     CurveStore store;
     if (LoadCurveFile(path, 0, false, store).status != LoadResult::Status::Done) return -1;
     for (int i = 0; i < store.Count(); ++i) {

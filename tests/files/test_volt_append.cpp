@@ -55,7 +55,10 @@ TEST(VoltAppend, NewFileHoldsOneRecordInTheDocumentedLayout) {
     expected.raw = {0.5F, 1.5F, -2.0F};
     EXPECT_EQ(test::ReadFile(path), VoltFile({VoltRecord(expected)}));
     EXPECT_EQ(curve->GetFileName(), path);
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    // Nothing but the file itself is left in the folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 TEST(VoltAppend, WritesCountPointsAndRawFlagWithoutSamplesAsZeroCount) {
@@ -129,15 +132,12 @@ std::vector<uint8_t> FullFamily() {
 }
 
 TEST(VoltAppend, FailuresLeaveTheTargetUntouched) {
-    std::vector<uint8_t> trailing = VoltFile({VoltRecord(VoltRecordFields{})});
-    trailing.push_back(7);
     struct Case {
         const char* what;
         std::vector<uint8_t> target;
         int code;
     } cases[] = {
         {"no free name", FullFamily(), append_code::NoFreeName},
-        {"trailing bytes after the records", trailing, append_code::CheckFailed},
         {"record count above the records", VoltFile({VoltRecord(VoltRecordFields{})}, 2),
          append_code::CheckFailed},
         {"shorter than four bytes", {1, 0}, append_code::BadSize},
@@ -163,12 +163,6 @@ TEST(VoltAppend, FileSystemFailuresAreReportedAndKeepTheTarget) {
     const auto original = VoltFile({VoltRecord(VoltRecordFields{})});
     test::WriteFile(path, original);
     auto curve = MakeCurve("x", 1);
-
-    // The temporary file's place is taken by a folder, so it cannot be created.
-    std::filesystem::create_directory(path + ".tmp");
-    EXPECT_EQ(AppendOne(path, *curve).code, append_code::CannotWriteTemp);
-    EXPECT_EQ(test::ReadFile(path), original);
-    std::filesystem::remove(path + ".tmp");
 
     // A folder in place of the target cannot be read as a curve file.
     std::filesystem::create_directory(dir / "folder.volt");

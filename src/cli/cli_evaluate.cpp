@@ -42,15 +42,18 @@ int RunEvaluate(const QStringList& args) {
     doc.ActivateAll();
     if (!evaluation.Evaluate()) return kExitFailure;
     std::string out;
-    if (parser.isSet("json")) out = EvaluationJson(evaluation.Rows());
-    else if (parser.isSet("csv")) out = EvaluationCsv(evaluation.Rows());
-    else out = EvaluationTabText(evaluation.Rows());
+    if (parser.isSet("json"))
+        out = EvaluationJson(evaluation.Rows());
+    else if (parser.isSet("csv"))
+        out = EvaluationCsv(evaluation.Rows());
+    else
+        out = EvaluationTabText(evaluation.Rows());
     std::fwrite(out.data(), 1, out.size(), stdout);
     return kExitOk;
 }
 
-const CliRegistration kEvaluate(
-    {"evaluate", "Evaluate the curves of a file by a substance table", RunEvaluate});
+const CliRegistration kEvaluate({"evaluate", "Evaluate the curves of a file by a substance table",
+                                 RunEvaluate});
 
 }  // namespace
 

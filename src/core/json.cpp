@@ -66,7 +66,7 @@ class Parser {
     }
 
     bool ParseValue(JsonValue& out, int depth) {
-        if (depth > kMaxDepth) return false;
+        if (depth >= kMaxDepth) return false;
         switch (Peek()) {
             case '{':
                 return ParseObject(out, depth);

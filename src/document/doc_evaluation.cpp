@@ -25,7 +25,8 @@ bool DocEvaluation::LoadTable(const std::string& path) {
         doc_.Op().ShowMessage("Próba otwarcia pliku nie powiodła się");
         return false;
     }
-    auto decoded = DecodeSubstanceTable({reinterpret_cast<const char*>(bytes.data.get()), bytes.size});
+    auto decoded =
+        DecodeSubstanceTable({reinterpret_cast<const char*>(bytes.data.get()), bytes.size});
     if (!decoded.table) {
         doc_.Op().ShowMessage("Niepoprawny plik tabeli substancji");
         return false;
@@ -50,8 +51,9 @@ bool DocEvaluation::Evaluate() {
         doc_.Op().ShowMessage("Tabela substancji jest pusta");
         return false;
     }
-    const std::string folder =
-        tablePath_.empty() ? std::string() : std::filesystem::path(tablePath_).parent_path().string();
+    const std::string folder = tablePath_.empty()
+                                   ? std::string()
+                                   : std::filesystem::path(tablePath_).parent_path().string();
     std::vector<std::optional<Calibration>> calibrations;
     for (const Substance& s : table_.substances) {
         SubstanceCalibration loaded = LoadSubstanceCalibration(s, folder);

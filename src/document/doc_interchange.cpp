@@ -26,27 +26,33 @@ bool DocInterchange::ExportDataPackage(const std::string& folder) {
     std::vector<const Curve*> curves;
     for (const int k : doc_.Store().ActiveIndices()) curves.push_back(doc_.Store().At(k));
     switch (WriteDataPackage(folder, curves)) {
-    case DataPackageStatus::Ok: return true;
-    case DataPackageStatus::CannotCreateFolder:
-        doc_.Op().ShowMessage("Nie można utworzyć folderu " + folder);
-        return false;
-    default: doc_.Op().ShowMessage("Błąd podczas zapisu pakietu danych"); return false;
+        case DataPackageStatus::Ok:
+            return true;
+        case DataPackageStatus::CannotCreateFolder:
+            doc_.Op().ShowMessage("Nie można utworzyć folderu " + folder);
+            return false;
+        default:
+            doc_.Op().ShowMessage("Błąd podczas zapisu pakietu danych");
+            return false;
     }
 }
 
 bool DocInterchange::ImportDataPackage(const std::string& path) {
     DataPackageReadResult read = ReadDataPackage(path);
     switch (read.status) {
-    case DataPackageStatus::Ok: break;
-    case DataPackageStatus::CannotOpen:
-        doc_.Op().ShowMessage("Próba otwarcia pliku nie powiodła się: " + read.file);
-        return false;
-    case DataPackageStatus::NoCurves: doc_.Op().ShowMessage("Plik nie zawiera danych"); return false;
-    default:
-        doc_.Op().ShowMessage(read.line > 0 ? "Niepoprawny pakiet danych: " + read.file + ", linia " +
-                                                  std::to_string(read.line)
-                                            : "Niepoprawny pakiet danych: " + read.file);
-        return false;
+        case DataPackageStatus::Ok:
+            break;
+        case DataPackageStatus::CannotOpen:
+            doc_.Op().ShowMessage("Próba otwarcia pliku nie powiodła się: " + read.file);
+            return false;
+        case DataPackageStatus::NoCurves:
+            doc_.Op().ShowMessage("Plik nie zawiera danych");
+            return false;
+        default:
+            doc_.Op().ShowMessage(read.line > 0 ? "Niepoprawny pakiet danych: " + read.file +
+                                                      ", linia " + std::to_string(read.line)
+                                                : "Niepoprawny pakiet danych: " + read.file);
+            return false;
     }
     doc_.ArmUndo();
     int last = -1;
@@ -62,17 +68,22 @@ std::optional<TextImportResult> DocInterchange::ReadTextFile(const std::string& 
         doc_.Op().ShowMessage("Próba otwarcia pliku nie powiodła się");
         return std::nullopt;
     }
-    TextImportResult r = ParseCurveText({reinterpret_cast<const char*>(bytes.data.get()), bytes.size});
+    TextImportResult r =
+        ParseCurveText({reinterpret_cast<const char*>(bytes.data.get()), bytes.size});
     switch (r.status) {
-    case TextImportResult::Status::Ok: return r;
-    case TextImportResult::Status::NoPoints: doc_.Op().ShowMessage("Plik nie zawiera danych"); break;
-    case TextImportResult::Status::BadLine:
-        doc_.Op().ShowMessage("Linia " + std::to_string(r.line) +
-                              ": oczekiwano dwóch lub trzech liczb (potencjał, prąd)");
-        break;
-    case TextImportResult::Status::TooLarge:
-        doc_.Op().ShowMessage("Zbyt wiele punktów w pliku (linia " + std::to_string(r.line) + ")");
-        break;
+        case TextImportResult::Status::Ok:
+            return r;
+        case TextImportResult::Status::NoPoints:
+            doc_.Op().ShowMessage("Plik nie zawiera danych");
+            break;
+        case TextImportResult::Status::BadLine:
+            doc_.Op().ShowMessage("Linia " + std::to_string(r.line) +
+                                  ": oczekiwano dwóch lub trzech liczb (potencjał, prąd)");
+            break;
+        case TextImportResult::Status::TooLarge:
+            doc_.Op().ShowMessage("Zbyt wiele punktów w pliku (linia " + std::to_string(r.line) +
+                                  ")");
+            break;
     }
     return std::nullopt;
 }

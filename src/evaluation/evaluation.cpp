@@ -118,8 +118,8 @@ bool MeasurePeak(std::span<const double> e, std::span<const double> i, const std
     return true;
 }
 
-void EvaluatePeakShape(std::span<const double> e, std::span<const double> i, Window w,
-                       PeakEvaluation& r) {
+void EvaluateMaxima(std::span<const double> e, std::span<const double> i, Window w,
+                    PeakEvaluation& r) {
     std::vector<double> smoothed(i.size());
     SavitzkyGolay(i, smoothed, kPeakWindow, kPeakDegree);
     const std::vector<int> hull = LowerHull(e, i, w);
@@ -127,6 +127,24 @@ void EvaluatePeakShape(std::span<const double> e, std::span<const double> i, Win
         std::span<const double>(smoothed).subspan(size_t(w.from), size_t(w.to - w.from + 1));
     for (const Extremum& x : FindExtrema(part, kExtremumReach))
         if (x.maximum) MeasurePeak(e, i, hull, w.from + x.index, r);
+}
+
+// Peaks may point up or down (the sign of the current follows the electrode reaction): the
+// curve and its mirror image are both searched and the higher peak wins.
+void EvaluatePeakShape(std::span<const double> e, std::span<const double> i, Window w,
+                       PeakEvaluation& r) {
+    EvaluateMaxima(e, i, w, r);
+    std::vector<double> mirrored(i.begin(), i.end());
+    for (double& v : mirrored) v = -v;
+    PeakEvaluation down = r;
+    down.found = false;
+    EvaluateMaxima(e, mirrored, w, down);
+    if (down.found && (!r.found || down.height > r.height)) {
+        r = down;
+        r.downward = true;
+        r.baseFromCurrent = -r.baseFromCurrent;
+        r.baseToCurrent = -r.baseToCurrent;
+    }
 }
 
 // A wave: its signed height over the window and the half-wave potential as its position.

@@ -24,6 +24,7 @@ struct PeakEvaluation {
     double height = 0.0;
     double halfWidth = 0.0;  // width at half height
     double area = 0.0;
+    bool downward = false;  // the peak points towards lower currents
     // The base line: the tangent touching the curve from below on both sides of the peak.
     bool hasBaseLine = false;
     double baseFromPotential = 0.0, baseFromCurrent = 0.0;
@@ -36,7 +37,8 @@ struct PeakEvaluation {
 
 // The evaluation of one substance on point columns of equal length. The window is the run of
 // points within halfWindow of the expected potential around the point nearest to it; the peak
-// is the best maximum of the peak search (Savitzky-Golay 11/3 smoothing, local maxima) inside it.
+// is the highest extremum of the peak search (Savitzky-Golay 11/3 smoothing) inside it, up or
+// down; its height is given as a positive number.
 PeakEvaluation EvaluateSubstance(std::span<const double> potentials,
                                  std::span<const double> currents, const Substance& substance);
 

@@ -16,6 +16,7 @@ class CQuorvelDoc;
 class DocEvaluation {
   public:
     explicit DocEvaluation(CQuorvelDoc& doc) : doc_(doc) {}
+    CQuorvelDoc& Doc() { return doc_; }
 
     const SubstanceTable& Table() const { return table_; }
     // The table the operator confirmed in the editing dialog.

@@ -20,6 +20,7 @@
 
 #include "document/cquorvel_doc.h"
 #include "gui/dialog_commands.h"
+#include "gui/evaluation_commands.h"
 #include "gui/gui_operator.h"
 #include "gui/gui_view.h"
 #include "gui/icons.h"
@@ -144,6 +145,10 @@ void MainWindow::BuildMenus() {
     file->addAction(
         Make(cmd::SaveAs, "&Zapisz jako...", [self, &doc] { SaveCurvesAs(self, doc); }));
     file->addAction(Make(cmd::Export1ms, "Eksportuj 1ms", [self, &doc] { Export1ms(self, doc); }));
+    file->addAction(Make(cmd::ExportDataPackage, "Eksportuj pakiet danych...",
+                         [self, &doc] { ExportDataPackageCommand(self, doc); }));
+    file->addAction(Make(cmd::ImportText, "Importuj krzywe z pliku tekstowego...",
+                         [self, &doc] { ImportTextCommand(self, doc); }));
     file->addSeparator();
     file->addAction(
         Make(cmd::SaveParams, "Zapisz parametry", [self, &doc] { SaveParams(self, doc); }));
@@ -192,6 +197,9 @@ void MainWindow::BuildMenus() {
     interp->addSeparator();
     interp->addAction(Make(cmd::Shift, "Przesuwanie", {}));
     interp->addAction(Make(cmd::PeakStatistics, "Analiza statystyczna piku/fali", {}));
+    auto* evaluation = new EvaluationCommands(doc, *form_, this);
+    interp->addAction(Make(cmd::AutoEvaluation, "Ocena automatyczna...",
+                           [evaluation] { evaluation->Run(); }));
     interp->addSeparator();
     interp->addAction(
         Make(cmd::Rename, "Zmiana nazwy krzywej", [self, &doc] { RenameCurve(self, doc); }));

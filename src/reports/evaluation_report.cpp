@@ -14,7 +14,7 @@ namespace {
 constexpr int kTableTop = 320;
 constexpr int kBottomReserve = 120;
 // Relative widths of the nine columns.
-constexpr int kColumnWeights[] = {14, 12, 11, 11, 11, 12, 11, 10, 8};
+constexpr int kColumnWeights[] = {12, 11, 11, 10, 15, 13, 10, 10, 8};
 
 int RowsPerPage(const ReportPage& page) {
     const int L = std::max(page.L, 1);

@@ -198,8 +198,8 @@ void MainWindow::BuildMenus() {
     interp->addAction(Make(cmd::Shift, "Przesuwanie", {}));
     interp->addAction(Make(cmd::PeakStatistics, "Analiza statystyczna piku/fali", {}));
     auto* evaluation = new EvaluationCommands(doc, *form_, this);
-    interp->addAction(Make(cmd::AutoEvaluation, "Ocena automatyczna...",
-                           [evaluation] { evaluation->Run(); }));
+    interp->addAction(
+        Make(cmd::AutoEvaluation, "Ocena automatyczna...", [evaluation] { evaluation->Run(); }));
     interp->addSeparator();
     interp->addAction(
         Make(cmd::Rename, "Zmiana nazwy krzywej", [self, &doc] { RenameCurve(self, doc); }));

@@ -111,6 +111,7 @@ TextImportResult ParseCurveText(std::string_view text) {
         }
         sep = lineSep;
         columns = values->size();
+        r.hasTime = columns == 3;
         if (int(r.current.size()) >= kMaxImportedPoints) {
             r.status = TextImportResult::Status::TooLarge;
             r.line = lineNo;
@@ -121,7 +122,6 @@ TextImportResult ParseCurveText(std::string_view text) {
         r.potential.push_back((*values)[p]);
         r.current.push_back((*values)[p + 1]);
     }
-    r.hasTime = columns == 3;
     if (r.current.empty()) r.status = TextImportResult::Status::NoPoints;
     return r;
 }

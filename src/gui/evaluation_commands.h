@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -35,8 +36,9 @@ class EvaluationCommands : public QObject {
     std::unique_ptr<DocEvaluation> evaluation_;
 };
 
-// "Eksportuj pakiet danych..." and "Importuj krzywe z pliku tekstowego...".
+// "Eksportuj pakiet danych..." and "Importuj krzywe z pliku tekstowego..."; loaded runs after
+// curves were added (the window fits the graph to them).
 void ExportDataPackageCommand(QWidget* parent, CQuorvelDoc& doc);
-void ImportTextCommand(QWidget* parent, CQuorvelDoc& doc);
+void ImportTextCommand(QWidget* parent, CQuorvelDoc& doc, const std::function<void()>& loaded);
 
 }  // namespace quorvel

@@ -22,7 +22,7 @@ void ExportDataPackageCommand(QWidget* parent, CQuorvelDoc& doc) {
 
 // A datapackage.json brings its curves with their own names and parameters; any other file is
 // read as columns and its parameters are confirmed in the import dialog.
-void ImportTextCommand(QWidget* parent, CQuorvelDoc& doc) {
+void ImportTextCommand(QWidget* parent, CQuorvelDoc& doc, const std::function<void()>& loaded) {
     const QString path = QFileDialog::getOpenFileName(
         parent, QStringLiteral("Importuj krzywe z pliku tekstowego"), QString(),
         QStringLiteral("Pliki tekstowe (*.txt *.csv *.dat);;Pakiet danych (datapackage.json);;"
@@ -31,7 +31,7 @@ void ImportTextCommand(QWidget* parent, CQuorvelDoc& doc) {
     DocInterchange interchange(doc);
     if (QFileInfo(path).fileName().compare(QString::fromUtf8(kDataPackageDescriptor),
                                            Qt::CaseInsensitive) == 0) {
-        interchange.ImportDataPackage(path.toStdString());
+        if (interchange.ImportDataPackage(path.toStdString()) && loaded) loaded();
         return;
     }
     const auto points = interchange.ReadTextFile(path.toStdString());
@@ -39,6 +39,7 @@ void ImportTextCommand(QWidget* parent, CQuorvelDoc& doc) {
     CQvImportTekstu dialog(*points, path, parent);
     if (dialog.exec() != QDialog::Accepted) return;
     interchange.AddTextCurve(*points, dialog.Params());
+    if (loaded) loaded();
 }
 
 }  // namespace quorvel

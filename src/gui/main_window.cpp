@@ -147,8 +147,9 @@ void MainWindow::BuildMenus() {
     file->addAction(Make(cmd::Export1ms, "Eksportuj 1ms", [self, &doc] { Export1ms(self, doc); }));
     file->addAction(Make(cmd::ExportDataPackage, "Eksportuj pakiet danych...",
                          [self, &doc] { ExportDataPackageCommand(self, doc); }));
-    file->addAction(Make(cmd::ImportText, "Importuj krzywe z pliku tekstowego...",
-                         [self, &doc] { ImportTextCommand(self, doc); }));
+    file->addAction(Make(
+        cmd::ImportText, "Importuj krzywe z pliku tekstowego...",
+        [this, self, &doc] { ImportTextCommand(self, doc, [this] { form_->FitWholeCurve(); }); }));
     file->addSeparator();
     file->addAction(
         Make(cmd::SaveParams, "Zapisz parametry", [self, &doc] { SaveParams(self, doc); }));

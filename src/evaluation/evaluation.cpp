@@ -118,27 +118,43 @@ bool MeasurePeak(std::span<const double> e, std::span<const double> i, const std
     return true;
 }
 
-void EvaluateMaxima(std::span<const double> e, std::span<const double> i, Window w,
-                    PeakEvaluation& r) {
-    std::vector<double> smoothed(i.size());
-    SavitzkyGolay(i, smoothed, kPeakWindow, kPeakDegree);
+// The peak search's smoothing of the window alone: the stretch smoothed reaches half a
+// smoothing window beyond it (and at least one whole window), so the values inside are those
+// of smoothing the whole curve.
+std::vector<double> SmoothedWindow(std::span<const double> i, Window w) {
+    const int n = int(i.size());
+    int lo = std::max(0, w.from - kPeakWindow / 2);
+    int hi = std::min(n - 1, w.to + kPeakWindow / 2);
+    while (hi - lo + 1 < kPeakWindow && (lo > 0 || hi < n - 1)) {
+        lo = std::max(0, lo - 1);
+        hi = std::min(n - 1, hi + 1);
+    }
+    const auto stretch = i.subspan(size_t(lo), size_t(hi - lo + 1));
+    std::vector<double> smoothed(stretch.size());
+    SavitzkyGolay(stretch, smoothed, kPeakWindow, kPeakDegree);
+    return {smoothed.begin() + (w.from - lo), smoothed.begin() + (w.to - lo + 1)};
+}
+
+void EvaluateMaxima(std::span<const double> e, std::span<const double> i,
+                    const std::vector<double>& smoothed, Window w, PeakEvaluation& r) {
     const std::vector<int> hull = LowerHull(e, i, w);
-    const auto part =
-        std::span<const double>(smoothed).subspan(size_t(w.from), size_t(w.to - w.from + 1));
-    for (const Extremum& x : FindExtrema(part, kExtremumReach))
+    for (const Extremum& x : FindExtrema(smoothed, kExtremumReach))
         if (x.maximum) MeasurePeak(e, i, hull, w.from + x.index, r);
 }
 
 // Peaks may point up or down (the sign of the current follows the electrode reaction): the
-// curve and its mirror image are both searched and the higher peak wins.
+// curve and its mirror image are both searched and the higher peak wins. The smoothing is
+// linear, so the mirror image's smoothed values are the negated ones.
 void EvaluatePeakShape(std::span<const double> e, std::span<const double> i, Window w,
                        PeakEvaluation& r) {
-    EvaluateMaxima(e, i, w, r);
+    std::vector<double> smoothed = SmoothedWindow(i, w);
+    EvaluateMaxima(e, i, smoothed, w, r);
     std::vector<double> mirrored(i.begin(), i.end());
     for (double& v : mirrored) v = -v;
+    for (double& v : smoothed) v = -v;
     PeakEvaluation down = r;
     down.found = false;
-    EvaluateMaxima(e, mirrored, w, down);
+    EvaluateMaxima(e, mirrored, smoothed, w, down);
     if (down.found && (!r.found || down.height > r.height)) {
         r = down;
         r.downward = true;

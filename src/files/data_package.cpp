@@ -45,7 +45,10 @@ std::optional<int> SlotOfKey(const std::string& key) {
     return SlotFromText(key);
 }
 
+// "" for a curve whose date was never stamped, so no reader takes zeros for a date.
 std::string DateText(const Curve& c) {
+    if (c.GetParam(slot::Year) <= 0 || c.GetParam(slot::Month) <= 0 || c.GetParam(slot::Day) <= 0)
+        return {};
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d", c.GetParam(slot::Year),
                   c.GetParam(slot::Month), c.GetParam(slot::Day), c.GetParam(slot::Hour),

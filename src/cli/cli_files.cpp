@@ -11,6 +11,7 @@
 #include "cli/option_values.h"
 #include "core/curve_params.h"
 #include "document/cquorvel_doc.h"
+#include "document/doc_interchange.h"
 #include "files/curve_file_listing.h"
 #include "files/curve_file_loader.h"
 
@@ -188,7 +189,21 @@ int RunExport(const QStringList& args) {
     parser.addOption({"txt", "Write column text to OUT.", "OUT"});
     parser.addOption(
         {"x", "X values of the CSV: potential (default) or time.", "AXIS", "potential"});
+    parser.addOption({"datapackage",
+                      "Write an open data package to DIR: one CSV per curve (time / ms, "
+                      "potential / mV, current / µA) and datapackage.json.",
+                      "DIR"});
     if (const auto end = LoadFileArgument(parser, args, doc, op)) return *end;
+    if (parser.isSet("datapackage")) {
+        if (parser.isSet("csv") || parser.isSet("txt"))
+            return UsageError(parser, "--datapackage DIR goes without --csv and --txt.");
+        if (doc.Store().Count() == 0) return Fail("The file holds no curves.");
+        doc.ActivateAll();
+        DocInterchange interchange(doc);
+        return interchange.ExportDataPackage(parser.value("datapackage").toStdString())
+                   ? kExitOk
+                   : kExitFailure;
+    }
     if (parser.isSet("csv") == parser.isSet("txt"))
         return UsageError(parser, "Give exactly one of --csv OUT and --txt OUT.");
     const int axis = Choice(parser.value("x"), {{"potential", 0}, {"time", 1}});

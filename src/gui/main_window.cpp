@@ -21,6 +21,7 @@
 #include "document/cquorvel_doc.h"
 #include "gui/calibration_commands.h"
 #include "gui/dialog_commands.h"
+#include "gui/evaluation_commands.h"
 #include "gui/gui_operator.h"
 #include "gui/gui_view.h"
 #include "gui/icons.h"
@@ -153,6 +154,11 @@ void MainWindow::BuildMenus() {
         Make(cmd::SaveAs, "&Zapisz jako...", [self, &doc] { SaveCurvesAs(self, doc); }));
     file->addAction(
         Make(cmd::Export1ms, "&Eksportuj 1ms", [&doc] { doc.Files().ExportRawSamplesCommand(); }));
+    file->addAction(Make(cmd::ExportDataPackage, "Eksportuj &pakiet danych...",
+                         [self, &doc] { ExportDataPackageCommand(self, doc); }));
+    file->addAction(Make(
+        cmd::ImportText, "Importuj krzywe z pliku &tekstowego...",
+        [this, self, &doc] { ImportTextCommand(self, doc, [this] { form_->FitWholeCurve(); }); }));
     file->addSeparator();
     file->addAction(
         Make(cmd::SaveParams, "Zapisz p&arametry", [self, &doc] { SaveParams(self, doc); }));
@@ -208,6 +214,9 @@ void MainWindow::BuildMenus() {
         Make(cmd::Shift, "&Przesuwanie", [this, &doc] { StartShift(doc, form_->Markers()); }));
     interp->addAction(Make(cmd::PeakStatistics, "Analiza s&tatystyczna piku/fali",
                            [this, &doc] { StartPeakStatistics(doc, form_->Markers()); }));
+    auto* evaluation = new EvaluationCommands(doc, *form_, this);
+    interp->addAction(
+        Make(cmd::AutoEvaluation, "Ocena automat&yczna...", [evaluation] { evaluation->Run(); }));
     interp->addSeparator();
     interp->addAction(
         Make(cmd::Rename, "Zmiana nazwy &krzywej", [self, &doc] { RenameCurve(self, doc); }));

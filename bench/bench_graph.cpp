@@ -3,8 +3,6 @@
 // plotting library holding the same data in a widget of the same size. Run offscreen:
 //   QT_QPA_PLATFORM=offscreen bench_graph
 // The ratio of BM_FormRefresh to BM_BareReplot (and of the "changed" pair) is the figure.
-// The document comes first: its headers use "slots" as a field name, which the plotting
-// library's header (included with the toolkit's keywords on) would otherwise turn into a macro.
 #include "document/cquorvel_doc.h"
 
 #include <benchmark/benchmark.h>

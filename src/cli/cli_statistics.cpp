@@ -51,7 +51,7 @@ bool LoadInput(CQuorvelDoc& doc, const std::string& file) {
         std::fprintf(stderr, "Not a curve file (.volt or .vol): %s\n", file.c_str());
         return false;
     }
-    const LoadResult result = LoadCurveFile(file, 0, kind == CurveFileKind::Vol, doc.Store());
+    const LoadResult result = LoadCurveFile(file, 0, kind, doc.Store());
     if (result.status != LoadResult::Status::Done || doc.Store().Count() == 0) {
         std::fprintf(stderr, "Cannot read the curves of %s\n", file.c_str());
         return false;

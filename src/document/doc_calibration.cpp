@@ -1,17 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/text_codec.h"
 #include "document/cquorvel_doc.h"
+#include "document/messages.h"
 #include "processing/peak_search.h"
 
 namespace quorvel {
 
 namespace {
-constexpr const char* kNoActiveCurve = "Brak krzywej aktywnej";
-constexpr const char* kNoActiveCurves = "Brak krzywej / krzywych aktywnych";
-constexpr const char* kNoCurves = "Brak krzywej / krzywych";
 constexpr const char* kTooManyCurves = "Za dużo krzywych do kalibracji.\nMaksymalna liczba: 15";
-constexpr const char* kInvalidData = "Niepoprawne dane";
-constexpr const char* kErrorCaption = "BŁĄD";
 constexpr const char* kDeterminationCaption = "Wynik oznaczenia";
 constexpr const char* kLimitCaption = "Granica oznaczalności";
 }  // namespace
@@ -27,7 +23,7 @@ const char* CalibrationMessage(CalibrationStatus status) {
         case CalibrationStatus::InvalidData:
             return kInvalidData;
         case CalibrationStatus::OpenFailed:
-            return "Próba otwarcia pliku nie powiodła się";
+            return kOpenFailed;
         case CalibrationStatus::WriteFailed:
             return "Błąd podczas zapisu kalibracji do pliku";
         case CalibrationStatus::NoActiveCurve:

@@ -5,6 +5,7 @@
 #include "core/ascii_text.h"
 #include "core/curve_params.h"
 #include "document/cquorvel_doc.h"
+#include "document/messages.h"
 #include "files/curve_export.h"
 #include "files/curve_file_loader.h"
 #include "files/file_io.h"
@@ -14,12 +15,8 @@ namespace quorvel {
 
 namespace {
 
-constexpr const char* kReadError = "Błąd odczytu krzywej z pliku";
 constexpr const char* kWriteError = "Błąd podczas zapisu krzywej do pliku";
 constexpr const char* kMemoryError = "Memory allocation error! (memory full?)";
-constexpr const char* kOpenFailed = "Próba otwarcia pliku nie powiodła się";
-constexpr const char* kNoCurves = "Brak krzywej / krzywych";
-constexpr const char* kNoActiveCurve = "Brak krzywej aktywnej";
 
 bool EndsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() &&
@@ -34,9 +31,9 @@ MeasurementSettings& FilesArea::MeasurementParams() {
     return doc_.Measurement().MeasurementParams();
 }
 
-bool FilesArea::LoadCurveFile(const std::string& path, int selection, bool legacy) {
+bool FilesArea::LoadCurveFile(const std::string& path, int selection, CurveFileKind kind) {
     const LoadResult result =
-        quorvel::LoadCurveFile(path, selection, legacy, store_, [this] { ArmUndo(); });
+        quorvel::LoadCurveFile(path, selection, kind, store_, [this] { ArmUndo(); });
     files_.workingFolder = result.folder;
     bool ok = true;
     switch (result.status) {
@@ -44,7 +41,7 @@ bool FilesArea::LoadCurveFile(const std::string& path, int selection, bool legac
         case LoadResult::Status::NoCurves:
             break;
         case LoadResult::Status::CannotOpen:
-            op_.ShowMessage("Plik nie zawiera danych");
+            op_.ShowMessage(kFileHoldsNoData);
             ok = false;
             break;
         case LoadResult::Status::ReadFailed:
@@ -64,9 +61,9 @@ bool FilesArea::LoadCurveFile(const std::string& path, int selection, bool legac
 bool FilesArea::LoadAllFromFile(const std::string& path) {
     switch (CurveFileKindOf(path)) {
         case CurveFileKind::Volt:
-            return LoadCurveFile(path, 0, false);
+            return LoadCurveFile(path, 0, CurveFileKind::Volt);
         case CurveFileKind::Vol:
-            return LoadCurveFile(path, 0, true);
+            return LoadCurveFile(path, 0, CurveFileKind::Vol);
         case CurveFileKind::Other:
             break;
     }
@@ -76,7 +73,7 @@ bool FilesArea::LoadAllFromFile(const std::string& path) {
 std::optional<std::vector<std::string>> FilesArea::CurvePreview(const std::string& path) const {
     const CurveFileKind kind = CurveFileKindOf(path);
     if (kind == CurveFileKind::Other) return std::nullopt;
-    const auto index = ReadCurveFileIndex(path, kind == CurveFileKind::Vol);
+    const auto index = ReadCurveFileIndex(path, kind);
     if (!index || index->entries.empty()) return std::nullopt;
     std::vector<std::string> rows{kPreviewAllRow};
     for (const FileIndexEntry& entry : index->entries) rows.push_back(entry.name);
@@ -184,7 +181,7 @@ bool FilesArea::SaveAs(const std::string& chosenPath, SaveFormat format) {
 void FilesArea::ExportRawSamplesCommand() {
     const std::vector<int> active = store_.ActiveIndices();
     if (active.empty()) {
-        op_.ShowMessage("Brak krzywej / krzywych aktywnych");
+        op_.ShowMessage(kNoActiveCurves);
         return;
     }
     for (const int index : active) {
@@ -221,7 +218,7 @@ bool FilesArea::ReadParameters(const std::string& chosenPath, CurveParams& pulse
             return true;
         case ParamFileStatus::TooShort:
             // Only a whole parameter set is taken: a cut file would mix two sets.
-            op_.ShowMessage("Plik nie zawiera danych");
+            op_.ShowMessage(kFileHoldsNoData);
             return false;
         default:
             op_.ShowMessage(kOpenFailed);

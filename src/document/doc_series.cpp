@@ -8,6 +8,7 @@
 
 #include "core/ascii_text.h"
 #include "document/cquorvel_doc.h"
+#include "document/messages.h"
 #include "files/file_io.h"
 #include "files/volt_append.h"
 
@@ -15,7 +16,6 @@ namespace quorvel {
 
 namespace {
 
-constexpr const char* kDisconnected = "Analizator odłączony";
 constexpr uint64_t kMaxProgramFileSize = uint64_t{16} << 20;
 
 std::string ReadFailureReason(ReadStatus status) {
@@ -103,7 +103,7 @@ bool DocSeries::Read(const std::string& path, ReadMode mode) {
             op.ShowMessage("Plik niekompatybilny z tą wersją Quorvel");
             return false;
         case SeriesReadStatus::BadLine:
-            op.ShowMessage("Błąd odczytu krzywej z pliku");
+            op.ShowMessage(kReadError);
             return false;
         case SeriesReadStatus::OutOfLimit:
             op.ShowMessage(mode == ReadMode::Command ? "OTRZYMANO: 1" : "OTRZYMANO): 1");

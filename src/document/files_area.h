@@ -10,6 +10,7 @@
 #include "document/doc_area.h"
 #include "document/files_state.h"
 #include "document/measurement_state.h"
+#include "files/curve_file_loader.h"
 
 namespace quorvel {
 
@@ -21,7 +22,7 @@ class FilesArea : private DocArea {
 
     // Loads curves of a curve file (selection 0 all, k >= 1 the k-th); reports failures with
     // the program's messages. True when every requested curve was read (or the file holds none).
-    bool LoadCurveFile(const std::string& path, int selection, bool legacy);
+    bool LoadCurveFile(const std::string& path, int selection, CurveFileKind kind);
     // "Wczytaj wszystkie", a dropped file, the command line: every curve of a .volt or .vol file
     // by its extension; other extensions load nothing and give false.
     bool LoadAllFromFile(const std::string& path);

@@ -29,15 +29,16 @@ struct LoadResult {
     std::string folder;         // the file's folder, the new working folder
 };
 
-// Loads curves of a .volt (legacy false) or .vol file into the store: selection 0 every curve
-// of the directory in order, k >= 1 the k-th one. Each curve read becomes current unless all
-// curves are active. Records are taken by their place in the directory, so two records of one
-// name each load their own data. beforeFirstCurve runs once, just before the first record is
-// read into the store (the document saves its undo step there).
-LoadResult LoadCurveFile(const std::string& path, int selection, bool legacy, CurveStore& store,
+// Loads curves of a .volt or .vol file (any kind but Vol is read as .volt) into the store:
+// selection 0 every curve of the directory in order, k >= 1 the k-th one. Each curve read becomes
+// current unless all curves are active. Records are taken by their place in the directory, so two
+// records of one name each load their own data. beforeFirstCurve runs once, just before the first
+// record is read into the store (the document saves its undo step there).
+LoadResult LoadCurveFile(const std::string& path, int selection, CurveFileKind kind,
+                         CurveStore& store,
                          const std::function<void()>& beforeFirstCurve = nullptr);
 
 // The directory of a curve file for the preview list; nullopt when it cannot be read.
-std::optional<FileIndex> ReadCurveFileIndex(const std::string& path, bool legacy);
+std::optional<FileIndex> ReadCurveFileIndex(const std::string& path, CurveFileKind kind);
 
 }  // namespace quorvel

@@ -103,7 +103,7 @@ VoltRecord ReadVoltRecord(std::span<const uint8_t> file, size_t offset) {
     const int32_t pointCount = curve->GetParam(slot::PointCount);
     if (pointCount < 0 || r.Remaining() / kPointBytes < static_cast<size_t>(pointCount))
         return result;
-    curve->ResetPoints(pointCount + 10);
+    curve->ResetPoints(pointCount + kSparePointCapacity);
     for (int32_t k = 0; k < pointCount; ++k) {
         const uint8_t* p = r.Here();
         curve->AddPoint(bytes::Load<double>(p), bytes::Load<double>(p + 8),

@@ -12,6 +12,7 @@
 
 #include "calibration/calibration_texts.h"
 #include "document/cquorvel_doc.h"
+#include "document/messages.h"
 #include "gui/calibration_row_labels.h"
 #include "gui/standard_addition_dialog.h"
 
@@ -84,7 +85,7 @@ void CalibrationDataDialog::OnCalibrate() {
     for (size_t i = 0; i < rows_.size(); ++i) {
         const std::optional<double> c = ParseNumberField(concentrations_[i]->text().toStdString());
         if (!c) {
-            doc_.Op().ShowMessage("Niepoprawne dane");
+            doc_.Op().ShowMessage(kInvalidData);
             concentrations_[i]->setFocus();
             return;
         }

@@ -33,9 +33,9 @@ bool EditLinearParams(QWidget* parent, CQuorvelDoc& doc) {
 
 void OpenCurves(QWidget* parent, CQuorvelDoc& doc, const std::function<void()>& afterLoad) {
     OpenCurvesDialog dialog(
-        [&doc, &afterLoad](const std::string& path, int selection, bool legacy) {
+        [&doc, &afterLoad](const std::string& path, int selection, CurveFileKind kind) {
             // The document refreshes the views once curves came in.
-            doc.Files().LoadCurveFile(path, selection, legacy);
+            doc.Files().LoadCurveFile(path, selection, kind);
             if (afterLoad) afterLoad();
         },
         [&doc](const std::string& path) { return doc.Files().CurvePreview(path); }, parent);

@@ -11,6 +11,7 @@
 
 #include "calibration/calibration_texts.h"
 #include "document/cquorvel_doc.h"
+#include "document/messages.h"
 #include "gui/calibration_row_labels.h"
 
 namespace quorvel {
@@ -79,7 +80,7 @@ void StandardAdditionDialog::OnOk() {
     for (QLineEdit* edit : volumes_) {
         const std::optional<double> v = ParseNumberField(edit->text().toStdString());
         if (!v) {
-            doc_.Op().ShowMessage("Niepoprawne dane");
+            doc_.Op().ShowMessage(kInvalidData);
             return;
         }
         volumes.push_back(*v);
@@ -87,7 +88,7 @@ void StandardAdditionDialog::OnOk() {
     const auto v0 = ParseNumberField(solutionVolume_->text().toStdString());
     const auto cw = ParseNumberField(standardConcentration_->text().toStdString());
     if (!v0 || !cw) {
-        doc_.Op().ShowMessage("Niepoprawne dane");
+        doc_.Op().ShowMessage(kInvalidData);
         return;
     }
     Calibration& cal = doc_.Calibration().State();

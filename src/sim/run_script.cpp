@@ -138,10 +138,10 @@ class PulseScript : public RunScript {
   public:
     PulseScript(const PulseCommand& cmd, std::vector<int16_t> program, int zeroLevel)
         : cmd_(cmd),
-          p_(cmd.slots),
+          p_(cmd.params),
           program_(std::move(program)),
           zeroLevel_(zeroLevel),
-          prelude_(cmd.slots, cmd.drops, cmd.e1) {
+          prelude_(cmd.params, cmd.drops, cmd.e1) {
         facts_.linear = false;
         facts_.electrodeCode = p_[slot::Electrode];
         facts_.currentRange = p_[slot::CurrentRange];
@@ -350,9 +350,9 @@ class PulseScript : public RunScript {
 class LinearScript : public RunScript {
   public:
     LinearScript(const protocol::LinearCommand& cmd, int zeroLevel)
-        : p_(cmd.slots),
+        : p_(cmd.params),
           zeroLevel_(zeroLevel),
-          prelude_(cmd.slots, cmd.drops, cmd.slots[slot::StartPotential]) {
+          prelude_(cmd.params, cmd.drops, cmd.params[slot::StartPotential]) {
         facts_.linear = true;
         facts_.electrodeCode = p_[slot::Electrode];
         facts_.currentRange = p_[slot::CurrentRange];
@@ -457,9 +457,9 @@ class LinearScript : public RunScript {
 }  // namespace
 
 int ProgramValuesNeeded(const PulseCommand& cmd) {
-    if (cmd.slots[slot::ProgramFlag] != 1) return 0;
-    const int points = std::max(0, cmd.slots[slot::PointCount]);
-    return cmd.slots[slot::Sampling] == sampling::Double ? 2 * points : points;
+    if (cmd.params[slot::ProgramFlag] != 1) return 0;
+    const int points = std::max(0, cmd.params[slot::PointCount]);
+    return cmd.params[slot::Sampling] == sampling::Double ? 2 * points : points;
 }
 
 std::unique_ptr<RunScript> MakePulseScript(const PulseCommand& cmd, std::vector<int16_t> program,

@@ -133,8 +133,9 @@ class E2eTest : public testing::Test {
         }
         // What was stored is what the file holds.
         CurveStore reread;
-        ASSERT_EQ(LoadCurveFile((dir / "pomiar.volt").string(), 0, false, reread).status,
-                  LoadResult::Status::Done);
+        ASSERT_EQ(
+            LoadCurveFile((dir / "pomiar.volt").string(), 0, CurveFileKind::Volt, reread).status,
+            LoadResult::Status::Done);
         ASSERT_EQ(reread.Count(), static_cast<int>(model.size()));
         for (size_t k = 0; k < model.size(); ++k) {
             EXPECT_EQ(reread.At(static_cast<int>(k))->GetName(), names[k]);
@@ -363,7 +364,7 @@ TEST_F(E2eTest, HeadlessMeasureCommandSavesTheCurves) {
     ASSERT_EQ(cli.exitCode(), 0) << err.toStdString();
     EXPECT_TRUE(err.contains("punkt")) << err.toStdString();
     CurveStore reread;
-    ASSERT_EQ(LoadCurveFile(out, 0, false, reread).status, LoadResult::Status::Done);
+    ASSERT_EQ(LoadCurveFile(out, 0, CurveFileKind::Volt, reread).status, LoadResult::Status::Done);
     ASSERT_EQ(reread.Count(), 1);
     const Curve& c = *reread.At(0);
     EXPECT_EQ(c.GetName(), "SQW");

@@ -17,6 +17,7 @@
 #include "analyzer/slot_names.h"
 #include "cli/cli_command.h"
 #include "document/cquorvel_doc.h"
+#include "document/messages.h"
 #include "files/param_file.h"
 #include "transport/analyzer_settings.h"
 #include "transport/qt_tcp_transport.h"
@@ -195,7 +196,7 @@ int RunMeasure(const QStringList& args) {
             const MeasurementState& m = doc.Measurement().State();
             if (!m.run.IsRunning() && !m.finishing) loop.quit();
             if (!m.link->IsConnected() && m.run.IsRunning()) {
-                std::fprintf(stderr, "Analizator odłączony\n");
+                std::fprintf(stderr, "%s\n", kDisconnected);
                 loop.quit();
             }
             if (clock.elapsed() > *timeoutMs) {

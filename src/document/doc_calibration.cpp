@@ -12,26 +12,6 @@ constexpr const char* kDeterminationCaption = "Wynik oznaczenia";
 constexpr const char* kLimitCaption = "Granica oznaczalności";
 }  // namespace
 
-const char* CalibrationMessage(CalibrationStatus status) {
-    switch (status) {
-        case CalibrationStatus::Ok:
-            return "";
-        case CalibrationStatus::TooFewPoints:
-            return "Brak krzywych do kalibracji";
-        case CalibrationStatus::DataError:
-            return "Błąd w danych do kalibracji";
-        case CalibrationStatus::InvalidData:
-            return kInvalidData;
-        case CalibrationStatus::OpenFailed:
-            return kOpenFailed;
-        case CalibrationStatus::WriteFailed:
-            return "Błąd podczas zapisu kalibracji do pliku";
-        case CalibrationStatus::NoActiveCurve:
-            return kNoActiveCurve;
-    }
-    return "";
-}
-
 CalibrationArea::CalibrationArea(CQuorvelDoc& doc) : DocArea(doc) {}
 
 void CalibrationArea::ShowCalibrationStatus(CalibrationStatus status) {

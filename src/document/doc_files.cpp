@@ -150,7 +150,7 @@ bool FilesArea::SaveAs(const std::string& chosenPath, SaveFormat format) {
     if (format == SaveFormat::Volt) {
         const std::string path = WithExtension(chosenPath, ".volt");
         if (!CanCreateFile(path)) {
-            op_.ShowMessage("Błąd podczas otwierania pliku");
+            op_.ShowMessage(kFileOpenError);
             return false;
         }
         // The new content replaces the old file in one step once it is written and checked,

@@ -161,7 +161,7 @@ bool MeasurementArea::StartMeasurement() {
     MeasurementSettings& s = m.settings;
     if (doc_.Series().BeforeStart() != DocSeries::Gate::Proceed) return false;
     if (m.run.IsRunning() || m.finishing) {
-        op_.ShowMessage("Operacja niedozwolona");
+        op_.ShowMessage(kNotAllowed);
         return false;
     }
     if (m.stoppedAwaitingEnd) {

@@ -15,5 +15,8 @@ inline constexpr const char* kDisconnected = "Analizator odłączony";
 inline constexpr const char* kOpenFailed = "Próba otwarcia pliku nie powiodła się";
 inline constexpr const char* kFileHoldsNoData = "Plik nie zawiera danych";
 inline constexpr const char* kReadError = "Błąd odczytu krzywej z pliku";
+inline constexpr const char* kFileOpenError = "Błąd podczas otwierania pliku";
+inline constexpr const char* kNotAllowed = "Operacja niedozwolona";
+inline constexpr const char* kStartFailed = "Nie udało się rozpocząć pomiaru";
 
 }  // namespace quorvel

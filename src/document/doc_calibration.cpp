@@ -14,6 +14,37 @@ constexpr const char* kLimitCaption = "Granica oznaczalności";
 
 CalibrationArea::CalibrationArea(CQuorvelDoc& doc) : DocArea(doc) {}
 
+void CalibrationArea::SetRow(int row, const CalibrationRow& value) {
+    calibration_.rows.at(static_cast<size_t>(row)) = value;
+}
+
+void CalibrationArea::SetRowUsed(int row, int16_t used) {
+    calibration_.rows.at(static_cast<size_t>(row)).used = used;
+}
+
+void CalibrationArea::SetRowHeight(int row, double height) {
+    calibration_.rows.at(static_cast<size_t>(row)).height = height;
+}
+
+void CalibrationArea::SetRowConcentration(int row, double concentration) {
+    calibration_.rows.at(static_cast<size_t>(row)).concentration = concentration;
+}
+
+void CalibrationArea::SetRowStandardVolume(int row, double volume) {
+    calibration_.rows.at(static_cast<size_t>(row)).standardVolume = volume;
+}
+
+void CalibrationArea::SetAdditionInputs(double solutionVolume, double standardConcentration,
+                                        bool ignoreStandardVolume) {
+    calibration_.solutionVolume = solutionVolume;
+    calibration_.standardConcentration = standardConcentration;
+    calibration_.ignoreStandardVolume = ignoreStandardVolume ? 1 : 0;
+}
+
+void CalibrationArea::SetUnit(int unit) {
+    calibration_.unit = static_cast<int16_t>(unit);
+}
+
 void CalibrationArea::ShowCalibrationStatus(CalibrationStatus status) {
     if (status != CalibrationStatus::Ok) op_.ShowMessage(CalibrationMessage(status));
 }

@@ -91,12 +91,9 @@ void StandardAdditionDialog::OnOk() {
         doc_.Op().ShowMessage(kInvalidData);
         return;
     }
-    Calibration& cal = doc_.Calibration().State();
-    for (size_t i = 0; i < rows_.size(); ++i)
-        cal.rows[static_cast<size_t>(rows_[i].row)].standardVolume = volumes[i];
-    cal.solutionVolume = *v0;
-    cal.standardConcentration = *cw;
-    cal.ignoreStandardVolume = ignoreVolume_->isChecked() ? 1 : 0;
+    CalibrationArea& cal = doc_.Calibration();
+    for (size_t i = 0; i < rows_.size(); ++i) cal.SetRowStandardVolume(rows_[i].row, volumes[i]);
+    cal.SetAdditionInputs(*v0, *cw, ignoreVolume_->isChecked());
     accept();
 }
 

@@ -90,7 +90,7 @@ void BM_ReadVolt(benchmark::State& state) {
     Fixture& f = Data();
     for (auto _ : state) {
         CurveStore store;
-        const LoadResult result = LoadCurveFile(f.path, 0, false, store);
+        const LoadResult result = LoadCurveFile(f.path, 0, CurveFileKind::Volt, store);
         if (result.status != LoadResult::Status::Done || store.Count() != kCurves)
             state.SkipWithError("read failed");
         benchmark::DoNotOptimize(store.At(kCurves - 1));

@@ -6,8 +6,6 @@
 // The ratio of BM_FormRefresh to BM_BareReplot (and of the "changed" pair) at one size is the
 // figure. BM_FormFirstRefresh is the window's share of opening a file: the first Refresh that
 // gives every curve of a freshly filled store its plot.
-// The document comes first: its headers use "slots" as a field name, which the plotting
-// library's header (included with the toolkit's keywords on) would otherwise turn into a macro.
 #include "document/cquorvel_doc.h"
 
 #include <benchmark/benchmark.h>
@@ -212,7 +210,7 @@ void BM_FullRead(benchmark::State& state) {
     const std::string& path = ArchivePath();
     for (auto _ : state) {
         CurveStore store;
-        benchmark::DoNotOptimize(LoadCurveFile(path, 0, false, store));
+        benchmark::DoNotOptimize(LoadCurveFile(path, 0, CurveFileKind::Volt, store));
     }
 }
 

@@ -44,7 +44,7 @@ protocol::CommandBytes TenMinuteLinear() {
     int flag = 0;
     DeriveLinearSet(set, set, flag);
     protocol::LinearCommand cmd;
-    cmd.slots = set;
+    cmd.params = set;
     protocol::CommandBytes bytes{};
     protocol::WriteLinearCommand(cmd, bytes);
     return bytes;

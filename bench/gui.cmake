@@ -3,6 +3,5 @@
 if(TARGET quorvel_gui_lib)
   add_executable(bench_graph ${CMAKE_CURRENT_LIST_DIR}/bench_graph.cpp)
   target_link_libraries(bench_graph PRIVATE quorvel_gui_lib benchmark::benchmark)
-  target_compile_options(bench_graph PRIVATE -UQT_NO_KEYWORDS)
   quorvel_warnings(bench_graph)
 endif()

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     CurveParams set{};
-    for (size_t s = 0; s < content->slots.size(); ++s) set[s] = content->slots[s];
+    for (size_t s = 0; s < content->values.size(); ++s) set[s] = content->values[s];
     const std::vector<uint8_t> again = ParamFileBytes(content->marker, set);
     if (again.size() != kParamFileSize || !std::equal(again.begin(), again.end(), data))
         __builtin_trap();

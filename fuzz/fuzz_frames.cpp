@@ -66,7 +66,8 @@ void SaveAndReadBack(const std::vector<Curve*>& curves) {
     const AppendResult saved = AppendVoltCurves(path, curves, AppendMode::Replace);
     if (saved.code != append_code::Ok) __builtin_trap();
     CurveStore store;
-    if (LoadCurveFile(path, 0, false, store).status != LoadResult::Status::Done) __builtin_trap();
+    if (LoadCurveFile(path, 0, CurveFileKind::Volt, store).status != LoadResult::Status::Done)
+        __builtin_trap();
     if (store.Count() != static_cast<int>(curves.size())) __builtin_trap();
     for (int k = 0; k < store.Count(); ++k) {
         if (store.At(k)->GetCount() != counts[static_cast<size_t>(k)]) __builtin_trap();

@@ -141,14 +141,15 @@ bool MeasurementRun::CreateCurves(const CurveParams& set, int fam,
                                   std::span<const int16_t> program) {
     const CurvePlan plan = MakePlan(set, fam, program);
     if (plan.points < 0 || plan.points > kMaxPointCount) return false;
-    if (plan.count < 1 || static_cast<int64_t>(plan.count) * (plan.points + 10) > kMaxTotalPoints) {
+    if (plan.count < 1 ||
+        static_cast<int64_t>(plan.count) * (plan.points + kSparePointCapacity) > kMaxTotalPoints) {
         return false;
     }
     if (plan.rawCapacity > kMaxRawSamples) return false;
     for (int c = 0; c < plan.count; ++c) {
-        Curve& curve = *store_.PendingAt(store_.AddPending(plan.points + 10));
+        Curve& curve = *store_.PendingAt(store_.AddPending(plan.points + kSparePointCapacity));
         curve.SetParams(plan.params);
-        curve.AllocateAccumulators(plan.points + 10, !plan.linear);
+        curve.AllocateAccumulators(plan.points + kSparePointCapacity, !plan.linear);
         if (plan.rawCapacity > 0) {
             curve.PrepareRaw(static_cast<int>(plan.rawCapacity), plan.params[slot::RawDataFlag]);
         }

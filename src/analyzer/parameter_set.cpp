@@ -30,14 +30,6 @@ CurveParams CommonDefaults() {
     return p;
 }
 
-struct ScanRate {
-    double step;
-    int pointTime;
-};
-constexpr ScanRate kScanRates[kScanRateCount] = {
-    {0.125, 120}, {0.25, 120}, {0.25, 60}, {0.125, 20}, {0.25, 20}, {0.5, 20}, {0.25, 5},
-    {0.5, 5},     {1.0, 5},    {0.25, 1},  {0.5, 1},    {1.0, 1},   {2.0, 1},  {5.0, 1}};
-
 }  // namespace
 
 CurveParams DefaultPulseSet() {
@@ -55,14 +47,6 @@ CurveParams DefaultLinearSet() {
     p[slot::MeasurementMode] = mode::Polarographic;
     p[slot::StepOrRate] = 3;
     return p;
-}
-
-double ScanRateStep(int index) {
-    return index >= 0 && index < kScanRateCount ? kScanRates[index].step : 0.0;
-}
-
-int ScanRatePointTime(int index) {
-    return index >= 0 && index < kScanRateCount ? kScanRates[index].pointTime : 0;
 }
 
 MeasurementSettings::MeasurementSettings() {

@@ -37,13 +37,6 @@ inline constexpr int kMaxPointCount = 65536;
 CurveParams DefaultPulseSet();
 CurveParams DefaultLinearSet();
 
-// Potential step (mV) and time per point (ms) of a linear scan-rate index 0..13; index 13 is
-// known to files but not offered by the dialog. Outside the table: step 0, time 0.
-double ScanRateStep(int index);
-int ScanRatePointTime(int index);
-inline constexpr int kScanRateCount = 14;
-inline constexpr int kDialogScanRateCount = 13;
-
 // Everything the document keeps about the next measurement.
 struct MeasurementSettings {
     MeasurementSettings();

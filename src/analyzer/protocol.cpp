@@ -9,7 +9,7 @@ void WritePulseCommand(const PulseCommand& cmd, CommandBytes& out) {
     uint8_t* b = out.data();
     PutU8(b, command::PulseParams);
     PutU16(b + 1, kPulseCommandLength);
-    for (int i = 0; i < kSlotCount; ++i) PutI32(b + pulse_offset::Slots + 4 * i, cmd.slots[i]);
+    for (int i = 0; i < kSlotCount; ++i) PutI32(b + pulse_offset::Slots + 4 * i, cmd.params[i]);
     for (int i = 0; i < kPhaseCount; ++i) PutU16(b + pulse_offset::Phases + 2 * i, cmd.phases[i]);
     PutU16(b + pulse_offset::E1, cmd.e1);
     PutU16(b + pulse_offset::E2, cmd.e2);
@@ -25,7 +25,7 @@ void WriteLinearCommand(const LinearCommand& cmd, CommandBytes& out) {
     PutU8(b, command::LinearParams);
     PutU16(b + 1, kLinearCommandLength);
     for (int i = 0; i < linear_offset::LinearSlotCount; ++i) {
-        PutI32(b + linear_offset::Slots + 4 * i, cmd.slots[i]);
+        PutI32(b + linear_offset::Slots + 4 * i, cmd.params[i]);
     }
     PutU8(b + linear_offset::Marker0, 0x00);
     PutU8(b + linear_offset::Marker1, 0x28);
@@ -98,7 +98,7 @@ std::optional<PulseCommand> ReadPulseCommand(const CommandBytes& bytes) {
     const uint8_t* b = bytes.data();
     if (b[0] != command::PulseParams || GetU16(b + 1) != kPulseCommandLength) return std::nullopt;
     PulseCommand cmd;
-    for (int i = 0; i < kSlotCount; ++i) cmd.slots[i] = GetI32(b + pulse_offset::Slots + 4 * i);
+    for (int i = 0; i < kSlotCount; ++i) cmd.params[i] = GetI32(b + pulse_offset::Slots + 4 * i);
     for (int i = 0; i < kPhaseCount; ++i) cmd.phases[i] = GetI16(b + pulse_offset::Phases + 2 * i);
     cmd.e1 = GetI16(b + pulse_offset::E1);
     cmd.e2 = GetI16(b + pulse_offset::E2);
@@ -117,7 +117,7 @@ std::optional<LinearCommand> ReadLinearCommand(const CommandBytes& bytes) {
     }
     LinearCommand cmd;
     for (int i = 0; i < linear_offset::LinearSlotCount; ++i) {
-        cmd.slots[i] = GetI32(b + linear_offset::Slots + 4 * i);
+        cmd.params[i] = GetI32(b + linear_offset::Slots + 4 * i);
     }
     cmd.startPotentialFlag = GetI16(b + linear_offset::StartPotentialFlag);
     cmd.drops = GetI16(b + linear_offset::Drops);

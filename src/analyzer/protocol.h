@@ -116,7 +116,7 @@ inline int32_t GetI32(const uint8_t* p) {
 
 // Command 10. 16-bit fields are written as their low 16 bits and read back sign-extended.
 struct PulseCommand {
-    CurveParams slots{};
+    CurveParams params{};
     std::array<int16_t, kPhaseCount> phases{};
     int32_t e1 = 0;
     int32_t e2 = 0;
@@ -129,7 +129,7 @@ struct PulseCommand {
 
 // Command 11; only slots 0..61 travel.
 struct LinearCommand {
-    CurveParams slots{};
+    CurveParams params{};
     int32_t startPotentialFlag = 0;
     int32_t drops = 0;
 };

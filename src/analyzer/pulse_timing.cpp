@@ -64,6 +64,9 @@ std::array<int16_t, protocol::kPhaseCount> PhaseTable(const CurveParams& p, int3
             }
         }
     }
+    // A square-wave point is three periods of the wave, six half-periods at E2 and E3 that the
+    // frames count down from 6 to 1 (the current adds on 6, 4, 2 and subtracts on 5, 3, 1): code
+    // 15 opens that train in place of the first step, and 13, 14 end the point in its last places.
     if (p[slot::Technique] == technique::SquareWave) {
         t[2] = 15;
         size_t n = 2;
@@ -120,7 +123,7 @@ PulseTiming ComputePulseTiming(const CurveParams& p, std::span<const int16_t> pr
 protocol::PulseCommand MakePulseCommand(const CurveParams& p, const PulseTiming& timing,
                                         int drops) {
     protocol::PulseCommand c;
-    c.slots = p;
+    c.params = p;
     c.phases = timing.phases;
     c.e1 = timing.e1;
     c.e2 = timing.e2;

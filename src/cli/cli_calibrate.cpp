@@ -138,8 +138,9 @@ std::optional<Inputs> ReadInputs(const QCommandLineParser& parser, int& code) {
 
 // Appends the typed standards after the used rows (from a .cal file). A missing concentration
 // is allowed when it is computed from volumes. False after a usage error printed into code.
-bool AddStandards(const QCommandLineParser& parser, bool computed, Calibration& cal, int& code) {
-    int next = UsedRowCount(cal);
+bool AddStandards(const QCommandLineParser& parser, bool computed, CalibrationArea& cal,
+                  int& code) {
+    int next = UsedRowCount(cal.State());
     for (const QString& text : parser.values("standard")) {
         if (next >= kCalibrationRows) {
             code = UsageError(parser, "At most 15 standards can be given.");
@@ -153,7 +154,7 @@ bool AddStandards(const QCommandLineParser& parser, bool computed, Calibration& 
             code = UsageError(parser, "Not a standard C:H: " + text);
             return false;
         }
-        cal.rows[static_cast<size_t>(next++)] = {1, *h, c.value_or(0.0), 0.0};
+        cal.SetRow(next++, {1, *h, c.value_or(0.0), 0.0});
     }
     if (next == 0) {
         code = UsageError(parser, "At least one --standard C:H or a --cal file is needed.");
@@ -247,19 +248,17 @@ std::optional<int> GatherStandards(const QCommandLineParser& parser, const Input
         doc.Calibration().ReadCalibration();
         if (!op.last.empty()) return Fail(op.last + ": " + *op.openPath);
     }
-    Calibration& cal = doc.Calibration().State();
+    CalibrationArea& cal = doc.Calibration();
     int code = kExitOk;
     if (!AddStandards(parser, in.v0.has_value(), cal, code)) return code;
-    if (in.unit) cal.unit = static_cast<int16_t>(*in.unit);
-    const int rows = UsedRowCount(cal);
+    if (in.unit) cal.SetUnit(*in.unit);
+    const int rows = UsedRowCount(cal.State());
     if (!in.v0) return std::nullopt;
     if (static_cast<int>(in.volumes.size()) != rows)
         return UsageError(parser,
                           "Give one --volume per standard (" + QString::number(rows) + ").");
-    for (int i = 0; i < rows; ++i) cal.rows[static_cast<size_t>(i)].standardVolume = in.volumes[i];
-    cal.solutionVolume = *in.v0;
-    cal.standardConcentration = *in.cw;
-    cal.ignoreStandardVolume = parser.isSet("ignore-standard-volume") ? 1 : 0;
+    for (int i = 0; i < rows; ++i) cal.SetRowStandardVolume(i, in.volumes[i]);
+    cal.SetAdditionInputs(*in.v0, *in.cw, parser.isSet("ignore-standard-volume"));
     if (!doc.Calibration().ComputeAdditionConcentrations(rows)) return Fail(op.last);
     return std::nullopt;
 }

@@ -20,6 +20,7 @@
 #include "cli/cli_command.h"
 #include "cli/option_values.h"
 #include "document/cquorvel_doc.h"
+#include "document/messages.h"
 #include "files/file_io.h"
 #include "files/measurement_journal.h"
 #include "files/param_file.h"

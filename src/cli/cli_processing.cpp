@@ -27,8 +27,7 @@ bool LoadInput(CQuorvelDoc& doc, const QString& path) {
         std::fprintf(stderr, "Not a curve file (.volt or .vol): %s\n", file.c_str());
         return false;
     }
-    if (!doc.Files().LoadCurveFile(file, 0, kind == CurveFileKind::Vol) ||
-        doc.Store().Count() == 0) {
+    if (!doc.Files().LoadCurveFile(file, 0, kind) || doc.Store().Count() == 0) {
         std::fprintf(stderr, "Cannot read the curves of %s\n", file.c_str());
         return false;
     }

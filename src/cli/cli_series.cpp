@@ -14,6 +14,7 @@
 #include "core/ascii_text.h"
 #include "document/cquorvel_doc.h"
 #include "document/doc_series.h"
+#include "document/messages.h"
 #include "transport/analyzer_settings.h"
 #include "transport/qt_tcp_transport.h"
 
@@ -148,7 +149,7 @@ int Run(const std::string& path, const AnalyzerAddress& address, bool noWait, in
         MeasurementState& m = doc.Measurement().Measurement();
         if (!series.IsActive() && !m.run.IsRunning() && !m.finishing) loop.quit();
         if (!m.link->IsConnected() && m.run.IsRunning()) {
-            std::fprintf(stderr, "Analizator odłączony\n");
+            std::fprintf(stderr, "%s\n", kDisconnected);
             loop.quit();
         }
         if (timeoutS > 0 && clock.elapsed() > int64_t{timeoutS} * 1000) {

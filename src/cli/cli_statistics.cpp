@@ -51,7 +51,7 @@ bool LoadInput(CQuorvelDoc& doc, const std::string& file) {
         std::fprintf(stderr, "Not a curve file (.volt or .vol): %s\n", file.c_str());
         return false;
     }
-    const LoadResult result = LoadCurveFile(file, 0, kind == CurveFileKind::Vol, doc.Store());
+    const LoadResult result = LoadCurveFile(file, 0, kind, doc.Store());
     if (result.status != LoadResult::Status::Done || doc.Store().Count() == 0) {
         std::fprintf(stderr, "Cannot read the curves of %s\n", file.c_str());
         return false;
@@ -71,8 +71,8 @@ bool Calibrate(const QCommandLineParser& parser, CQuorvelDoc& doc, StatisticsOpe
             return false;
         }
     }
-    Calibration& cal = doc.Calibration().State();
-    int next = UsedRowCount(cal);
+    CalibrationArea& cal = doc.Calibration();
+    int next = UsedRowCount(cal.State());
     for (const QString& text : parser.values("standard")) {
         const QStringList parts = text.split(':');
         const auto c = parts.size() == 2 ? ParseNumberField(parts[0].toStdString()) : std::nullopt;
@@ -81,10 +81,10 @@ bool Calibrate(const QCommandLineParser& parser, CQuorvelDoc& doc, StatisticsOpe
             code = UsageError(parser, "Not a standard C:H (at most 15): " + text);
             return false;
         }
-        cal.rows[static_cast<size_t>(next++)] = {1, *h, *c, 0.0};
+        cal.SetRow(next++, {1, *h, *c, 0.0});
     }
     if (next == 0) return false;
-    if (doc.Calibration().ApplyCalibrationData(cal.rows, cal.unit) < 2) {
+    if (doc.Calibration().ApplyCalibrationData(cal.State().rows, cal.State().unit) < 2) {
         code = Fail(CalibrationMessage(CalibrationStatus::TooFewPoints));
         return false;
     }

@@ -11,6 +11,13 @@
 
 namespace quorvel {
 
+// Longest curve name and comment, in characters, that the record keeps.
+inline constexpr int kCurveNameMaxLength = 12;
+inline constexpr int kCurveCommentMaxLength = 199;
+// Room a curve gets beyond its announced point count, so a measurement or a file that brings a
+// few points more than announced does not run out of place.
+inline constexpr int kSparePointCapacity = 10;
+
 // The graph side of a curve's plot. The view attaches a plot to a curve together with the
 // owner that can remove it, so the curve can release its plot without knowing the graph.
 class PlotOwner {

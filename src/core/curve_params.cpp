@@ -3,10 +3,25 @@
 
 namespace quorvel {
 
+namespace {
+bool InTable(int scanRateIndex) {
+    return scanRateIndex >= 0 && scanRateIndex < kScanRateCount;
+}
+bool Offered(int scanRateIndex) {
+    return scanRateIndex >= 0 && scanRateIndex < kDialogScanRateCount;
+}
+}  // namespace
+
+double ScanRateStep(int scanRateIndex) {
+    return InTable(scanRateIndex) ? kScanRates[scanRateIndex].step : 0.0;
+}
+
+int ScanRatePointTime(int scanRateIndex) {
+    return InTable(scanRateIndex) ? kScanRates[scanRateIndex].msPerPoint : 0;
+}
+
 int MsPerPointForScanRate(int scanRateIndex) {
-    static constexpr int kMs[] = {120, 120, 60, 20, 20, 20, 5, 5, 5, 1, 1, 1, 1};
-    if (scanRateIndex < 0 || scanRateIndex >= static_cast<int>(std::size(kMs))) return 0;
-    return kMs[scanRateIndex];
+    return Offered(scanRateIndex) ? kScanRates[scanRateIndex].msPerPoint : 0;
 }
 
 const char* RangeName(int unitCode) {
@@ -17,11 +32,7 @@ const char* RangeName(int unitCode) {
 }
 
 const char* ScanRateName(int scanRateIndex) {
-    static constexpr const char* kNames[] = {
-        "1.05 mV/s", "2.08 mV/s", "4.2 mV/s", "6.25 mV/s", "12.5 mV/s", "25 mV/s", "50 mV/s",
-        "100 mV/s",  "200 mV/s",  "250 mV/s", "500 mV/s",  "1 V/s",     "2 V/s"};
-    if (scanRateIndex < 0 || scanRateIndex >= static_cast<int>(std::size(kNames))) return "";
-    return kNames[scanRateIndex];
+    return Offered(scanRateIndex) ? kScanRates[scanRateIndex].name : "";
 }
 
 }  // namespace quorvel

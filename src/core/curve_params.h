@@ -92,7 +92,38 @@ inline constexpr int CgmdeMicro = 5;
 inline constexpr int MultiElectrode = 6;
 }  // namespace electrode
 
-// Milliseconds per point of a linear sweep for scan-rate index 0-12; indexes outside give 0.
+// The linear sweep's scan rates by the index in StepOrRate: potential step (mV), time per
+// point (ms) and display text. The last rate is known to files but not offered by the dialog
+// and has no text.
+struct ScanRate {
+    double step;
+    int msPerPoint;
+    const char* name;
+};
+inline constexpr int kScanRateCount = 14;
+inline constexpr int kDialogScanRateCount = 13;
+inline constexpr std::array<ScanRate, kScanRateCount> kScanRates = {{
+    {0.125, 120, "1.05 mV/s"},
+    {0.25, 120, "2.08 mV/s"},
+    {0.25, 60, "4.2 mV/s"},
+    {0.125, 20, "6.25 mV/s"},
+    {0.25, 20, "12.5 mV/s"},
+    {0.5, 20, "25 mV/s"},
+    {0.25, 5, "50 mV/s"},
+    {0.5, 5, "100 mV/s"},
+    {1.0, 5, "200 mV/s"},
+    {0.25, 1, "250 mV/s"},
+    {0.5, 1, "500 mV/s"},
+    {1.0, 1, "1 V/s"},
+    {2.0, 1, "2 V/s"},
+    {5.0, 1, ""},
+}};
+
+// Step (mV) and time per point (ms) of any rate of the table; outside it: step 0, time 0.
+double ScanRateStep(int scanRateIndex);
+int ScanRatePointTime(int scanRateIndex);
+// Milliseconds per point of a rate the dialog offers (index 0-12), as the readouts and the
+// legacy files' time column take it; other indexes give 0.
 int MsPerPointForScanRate(int scanRateIndex);
 
 // The document's current-unit code 0-10 for a curve's range and electrode. The range comes from

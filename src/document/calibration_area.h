@@ -17,9 +17,20 @@ class CalibrationArea : private DocArea {
   public:
     explicit CalibrationArea(CQuorvelDoc& doc);
     const quorvel::Calibration& State() const { return calibration_; }
-    // The fields the calibration dialogs edit before their confirming command (volumes,
-    // concentrations, used rows); those dialogs move to commands of their own.
-    quorvel::Calibration& State() { return calibration_; }
+    // Tests arrange a calibration directly; the program changes it only through the commands.
+    quorvel::Calibration& StateForTesting() { return calibration_; }
+
+    // The fields the calibration dialogs and the command line edit before their confirming
+    // command. Row indexes are 0..kCalibrationRows-1; another index is a logic error.
+    void SetRow(int row, const CalibrationRow& value);
+    void SetRowUsed(int row, int16_t used);
+    void SetRowHeight(int row, double height);
+    void SetRowConcentration(int row, double concentration);
+    void SetRowStandardVolume(int row, double volume);
+    // V0 (ml), CW and the "ignore the standard volume" choice of "Obliczanie stężenia".
+    void SetAdditionInputs(double solutionVolume, double standardConcentration,
+                           bool ignoreStandardVolume);
+    void SetUnit(int unit);
 
     // The two point indexes of the last two-marker task (also read from a calibration file).
     void SetMarkerRange(int from, int to);

@@ -10,6 +10,7 @@
 
 #include "calibration/calibration.h"
 #include "calibration/calibration_file.h"
+#include "calibration/calibration_messages.h"
 #include "processing/statistics.h"
 
 namespace quorvel {
@@ -27,8 +28,5 @@ struct CalibrationDataRow {
     double concentration = 0.0;
     double standardVolume = 0.0;
 };
-
-// Message text of a calibration status ("" for Ok).
-const char* CalibrationMessage(CalibrationStatus status);
 
 }  // namespace quorvel

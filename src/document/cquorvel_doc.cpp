@@ -4,12 +4,11 @@
 #include "core/text_codec.h"
 #include "document/doc_accessories.h"
 #include "document/doc_series.h"
+#include "document/messages.h"
 
 namespace quorvel {
 
 namespace {
-constexpr size_t kNameChars = 12;
-constexpr size_t kCommentChars = 199;
 constexpr const char* kDeleteCaption = "Usuwanie krzywych";
 }  // namespace
 
@@ -86,7 +85,7 @@ void CQuorvelDoc::DeleteActive() {
         ArmUndo();
         store_.Remove(current);
     } else {
-        op_.ShowMessage("Brak krzywej aktywnej");
+        op_.ShowMessage(kNoActiveCurve);
         return;
     }
     store_.SelectCurve(CurveStore::NoCurve);
@@ -127,7 +126,7 @@ void CQuorvelDoc::Select(int index) {
 std::optional<std::pair<std::string, std::string>> CQuorvelDoc::BeginRename() {
     const Curve* curve = store_.Current();
     if (curve == nullptr) {
-        op_.ShowMessage("Brak krzywej / krzywych aktywnych");
+        op_.ShowMessage(kNoActiveCurves);
         return std::nullopt;
     }
     return std::make_pair(curve->GetName(), curve->GetComment());
@@ -135,13 +134,13 @@ std::optional<std::pair<std::string, std::string>> CQuorvelDoc::BeginRename() {
 
 void CQuorvelDoc::Rename(const std::string& name, const std::string& comment) {
     if (store_.Current() == nullptr) {
-        op_.ShowMessage("Brak krzywej / krzywych aktywnych");
+        op_.ShowMessage(kNoActiveCurves);
         return;
     }
     ArmUndo();
     Curve* curve = store_.Current();
-    curve->SetName(Utf8Truncate(name, kNameChars));
-    curve->SetComment(Utf8Truncate(comment, kCommentChars));
+    curve->SetName(Utf8Truncate(name, kCurveNameMaxLength));
+    curve->SetComment(Utf8Truncate(comment, kCurveCommentMaxLength));
     RefreshViews();
 }
 

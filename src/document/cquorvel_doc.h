@@ -8,6 +8,7 @@
 #include "document/calibration_area.h"
 #include "document/files_area.h"
 #include "document/measurement_area.h"
+#include "document/messages.h"
 #include "document/operator.h"
 #include "document/processing_area.h"
 #include "document/reports_state.h"
@@ -60,7 +61,7 @@ class CQuorvelDoc {
 
     // Shows "Brak krzywej aktywnej" (or the given text) and gives false when no curve is
     // active; the processing commands start with it.
-    bool RequireActive(const char* message = "Brak krzywej aktywnej");
+    bool RequireActive(const char* message = kNoActiveCurve);
 
     // The commands of each menu, with the settings they keep. What they hand out is read-only;
     // every change goes through one of their commands.

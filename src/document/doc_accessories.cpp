@@ -4,11 +4,11 @@
 #include "document/doc_accessories.h"
 
 #include "document/cquorvel_doc.h"
+#include "document/messages.h"
 
 namespace quorvel {
 
 namespace {
-constexpr const char* kDisconnected = "Analizator odłączony";
 // The two refusals are spelt differently, as the program always showed them.
 constexpr const char* kBusyPlain = "Nie mozna przerwać procedury pomiarowej";
 constexpr const char* kBusyValve = "Nie można przerwać procedury pomiarowej";

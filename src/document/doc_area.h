@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/curve_store.h"
+#include "document/messages.h"
 #include "document/operator.h"
 #include "document/view_list.h"
 
@@ -24,7 +25,7 @@ class DocArea {
     // The document's own commands, which every area's commands use.
     void ArmUndo();
     void RefreshViews();
-    bool RequireActive(const char* message = "Brak krzywej aktywnej");
+    bool RequireActive(const char* message = kNoActiveCurve);
 
     CQuorvelDoc& doc_;
     CurveStore& store_;

@@ -1,42 +1,49 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/text_codec.h"
 #include "document/cquorvel_doc.h"
+#include "document/messages.h"
 #include "processing/peak_search.h"
 
 namespace quorvel {
 
 namespace {
-constexpr const char* kNoActiveCurve = "Brak krzywej aktywnej";
-constexpr const char* kNoActiveCurves = "Brak krzywej / krzywych aktywnych";
-constexpr const char* kNoCurves = "Brak krzywej / krzywych";
 constexpr const char* kTooManyCurves = "Za dużo krzywych do kalibracji.\nMaksymalna liczba: 15";
-constexpr const char* kInvalidData = "Niepoprawne dane";
-constexpr const char* kErrorCaption = "BŁĄD";
 constexpr const char* kDeterminationCaption = "Wynik oznaczenia";
 constexpr const char* kLimitCaption = "Granica oznaczalności";
 }  // namespace
 
-const char* CalibrationMessage(CalibrationStatus status) {
-    switch (status) {
-        case CalibrationStatus::Ok:
-            return "";
-        case CalibrationStatus::TooFewPoints:
-            return "Brak krzywych do kalibracji";
-        case CalibrationStatus::DataError:
-            return "Błąd w danych do kalibracji";
-        case CalibrationStatus::InvalidData:
-            return kInvalidData;
-        case CalibrationStatus::OpenFailed:
-            return "Próba otwarcia pliku nie powiodła się";
-        case CalibrationStatus::WriteFailed:
-            return "Błąd podczas zapisu kalibracji do pliku";
-        case CalibrationStatus::NoActiveCurve:
-            return kNoActiveCurve;
-    }
-    return "";
+CalibrationArea::CalibrationArea(CQuorvelDoc& doc) : DocArea(doc) {}
+
+void CalibrationArea::SetRow(int row, const CalibrationRow& value) {
+    calibration_.rows.at(static_cast<size_t>(row)) = value;
 }
 
-CalibrationArea::CalibrationArea(CQuorvelDoc& doc) : DocArea(doc) {}
+void CalibrationArea::SetRowUsed(int row, int16_t used) {
+    calibration_.rows.at(static_cast<size_t>(row)).used = used;
+}
+
+void CalibrationArea::SetRowHeight(int row, double height) {
+    calibration_.rows.at(static_cast<size_t>(row)).height = height;
+}
+
+void CalibrationArea::SetRowConcentration(int row, double concentration) {
+    calibration_.rows.at(static_cast<size_t>(row)).concentration = concentration;
+}
+
+void CalibrationArea::SetRowStandardVolume(int row, double volume) {
+    calibration_.rows.at(static_cast<size_t>(row)).standardVolume = volume;
+}
+
+void CalibrationArea::SetAdditionInputs(double solutionVolume, double standardConcentration,
+                                        bool ignoreStandardVolume) {
+    calibration_.solutionVolume = solutionVolume;
+    calibration_.standardConcentration = standardConcentration;
+    calibration_.ignoreStandardVolume = ignoreStandardVolume ? 1 : 0;
+}
+
+void CalibrationArea::SetUnit(int unit) {
+    calibration_.unit = static_cast<int16_t>(unit);
+}
 
 void CalibrationArea::ShowCalibrationStatus(CalibrationStatus status) {
     if (status != CalibrationStatus::Ok) op_.ShowMessage(CalibrationMessage(status));

@@ -5,6 +5,7 @@
 #include "core/ascii_text.h"
 #include "core/curve_params.h"
 #include "document/cquorvel_doc.h"
+#include "document/messages.h"
 #include "files/curve_export.h"
 #include "files/curve_file_loader.h"
 #include "files/file_io.h"
@@ -14,14 +15,10 @@ namespace quorvel {
 
 namespace {
 
-constexpr const char* kReadError = "Błąd odczytu krzywej z pliku";
 constexpr const char* kWriteError = "Błąd podczas zapisu krzywej do pliku";
 constexpr const char* kMemoryError = "Memory allocation error! (memory full?)";
 constexpr const char* kFileBusy =
     "Plik jest właśnie zapisywany przez inny program. Spróbuj ponownie za chwilę.";
-constexpr const char* kOpenFailed = "Próba otwarcia pliku nie powiodła się";
-constexpr const char* kNoCurves = "Brak krzywej / krzywych";
-constexpr const char* kNoActiveCurve = "Brak krzywej aktywnej";
 
 bool EndsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() &&
@@ -36,10 +33,10 @@ MeasurementSettings& FilesArea::MeasurementParams() {
     return doc_.Measurement().MeasurementParams();
 }
 
-bool FilesArea::LoadCurveFile(const std::string& path, int selection, bool legacy,
+bool FilesArea::LoadCurveFile(const std::string& path, int selection, CurveFileKind kind,
                               const LoadProgress& progress) {
     const LoadResult result = quorvel::LoadCurveFile(
-        path, selection, legacy, store_, [this] { ArmUndo(); }, progress);
+        path, selection, kind, store_, [this] { ArmUndo(); }, progress);
     files_.workingFolder = result.folder;
     bool ok = true;
     switch (result.status) {
@@ -47,7 +44,7 @@ bool FilesArea::LoadCurveFile(const std::string& path, int selection, bool legac
         case LoadResult::Status::NoCurves:
             break;
         case LoadResult::Status::CannotOpen:
-            op_.ShowMessage("Plik nie zawiera danych");
+            op_.ShowMessage(kFileHoldsNoData);
             ok = false;
             break;
         case LoadResult::Status::ReadFailed:
@@ -67,9 +64,9 @@ bool FilesArea::LoadCurveFile(const std::string& path, int selection, bool legac
 bool FilesArea::LoadAllFromFile(const std::string& path, const LoadProgress& progress) {
     switch (CurveFileKindOf(path)) {
         case CurveFileKind::Volt:
-            return LoadCurveFile(path, 0, false, progress);
+            return LoadCurveFile(path, 0, CurveFileKind::Volt, progress);
         case CurveFileKind::Vol:
-            return LoadCurveFile(path, 0, true, progress);
+            return LoadCurveFile(path, 0, CurveFileKind::Vol, progress);
         case CurveFileKind::Other:
             break;
     }
@@ -79,7 +76,7 @@ bool FilesArea::LoadAllFromFile(const std::string& path, const LoadProgress& pro
 std::optional<std::vector<std::string>> FilesArea::CurvePreview(const std::string& path) const {
     const CurveFileKind kind = CurveFileKindOf(path);
     if (kind == CurveFileKind::Other) return std::nullopt;
-    const auto index = ReadCurveFileIndex(path, kind == CurveFileKind::Vol);
+    const auto index = ReadCurveFileIndex(path, kind);
     if (!index || index->entries.empty()) return std::nullopt;
     std::vector<std::string> rows{kPreviewAllRow};
     for (const FileIndexEntry& entry : index->entries) rows.push_back(entry.name);
@@ -160,7 +157,7 @@ bool FilesArea::SaveAs(const std::string& chosenPath, SaveFormat format) {
     if (format == SaveFormat::Volt) {
         const std::string path = WithExtension(chosenPath, ".volt");
         if (!CanCreateFile(path)) {
-            op_.ShowMessage("Błąd podczas otwierania pliku");
+            op_.ShowMessage(kFileOpenError);
             return false;
         }
         // The new content replaces the old file in one step once it is written and checked,
@@ -191,7 +188,7 @@ bool FilesArea::SaveAs(const std::string& chosenPath, SaveFormat format) {
 void FilesArea::ExportRawSamplesCommand() {
     const std::vector<int> active = store_.ActiveIndices();
     if (active.empty()) {
-        op_.ShowMessage("Brak krzywej / krzywych aktywnych");
+        op_.ShowMessage(kNoActiveCurves);
         return;
     }
     for (const int index : active) {
@@ -228,7 +225,7 @@ bool FilesArea::ReadParameters(const std::string& chosenPath, CurveParams& pulse
             return true;
         case ParamFileStatus::TooShort:
             // Only a whole parameter set is taken: a cut file would mix two sets.
-            op_.ShowMessage("Plik nie zawiera danych");
+            op_.ShowMessage(kFileHoldsNoData);
             return false;
         default:
             op_.ShowMessage(kOpenFailed);

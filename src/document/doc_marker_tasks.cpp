@@ -4,12 +4,9 @@
 #include <cmath>
 
 #include "document/cquorvel_doc.h"
+#include "document/messages.h"
 
 namespace quorvel {
-
-namespace {
-constexpr const char* kNoActiveCurves = "Brak krzywej / krzywych aktywnych";
-}  // namespace
 
 bool ProcessingArea::CanShiftCurve() {
     if (store_.Current() != nullptr) return true;

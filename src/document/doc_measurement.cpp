@@ -10,6 +10,7 @@
 #include "document/cquorvel_doc.h"
 #include "document/doc_accessories.h"
 #include "document/doc_series.h"
+#include "document/messages.h"
 #include "files/volt_append.h"
 #include "processing/averaging.h"
 
@@ -18,7 +19,6 @@ namespace quorvel {
 namespace {
 
 constexpr const char* kParameterError = "Błąd w parametrach pomiaru";
-constexpr const char* kDisconnected = "Analizator odłączony";
 // How long a stopped measurement waits for the end frame before what it measured is offered
 // without it.
 constexpr int64_t kStopAnswerMs = 3000;
@@ -59,7 +59,7 @@ bool SendPulseParameters(AnalyzerLink& link, const protocol::PulseCommand& comma
 
 bool SendLinearParameters(AnalyzerLink& link, const MeasurementSettings& s) {
     protocol::LinearCommand command;
-    command.slots = s.linear;
+    command.params = s.linear;
     command.startPotentialFlag = s.startPotentialFlag;
     command.drops = s.dropsBeforeMeasurement;
     protocol::WriteLinearCommand(command, link.SendBuffer());
@@ -166,7 +166,7 @@ bool MeasurementArea::StartMeasurement() {
     MeasurementSettings& s = m.settings;
     if (doc_.Series().BeforeStart() != DocSeries::Gate::Proceed) return false;
     if (m.run.IsRunning() || m.finishing) {
-        op_.ShowMessage("Operacja niedozwolona");
+        op_.ShowMessage(kNotAllowed);
         return false;
     }
     if (m.stoppedAwaitingEnd) {
@@ -435,7 +435,7 @@ bool MeasurementArea::SaveMeasurement() {
         const std::optional<Operator::MeasurementSave> form = op_.ChooseMeasurementSave(proposed);
         if (form) {
             // What was typed is kept whether the form was confirmed or cancelled.
-            m.measurementName = Utf8Truncate(form->name, 12);
+            m.measurementName = Utf8Truncate(form->name, kCurveNameMaxLength);
             m.measurementComment = form->comment;
         }
         if (!form || !form->confirmed) {

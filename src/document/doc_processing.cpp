@@ -3,6 +3,7 @@
 // peak search.
 #include "core/curve_params.h"
 #include "document/cquorvel_doc.h"
+#include "document/messages.h"
 #include "processing/averaging.h"
 #include "processing/smoothing.h"
 #include "processing/spike_removal.h"
@@ -11,15 +12,11 @@ namespace quorvel {
 
 namespace {
 
-constexpr const char* kNoActiveCurves = "Brak krzywej / krzywych aktywnych";
-constexpr const char* kNoActiveCurve = "Brak krzywej aktywnej";
-constexpr const char* kNoCurves = "Brak krzywej / krzywych";
 constexpr const char* kNoCurvesAtAll = "Brak krzywych";
 constexpr const char* kNoBackground = "Brak tła";
 constexpr const char* kAllActive = "Aktywne wszystkie krzywe";
-constexpr const char* kInvalidData = "Niepoprawne dane";
 constexpr const char* kMedianOnRecords = "Numer xx";
-constexpr const char* kErrorCaption = "Błąd";
+constexpr const char* kMedianErrorCaption = "Błąd";
 constexpr const char* kSkippedByLength =
     "Nie odjęto tła od krzywych o innej liczbie punktów niż tło; pominięte krzywe: ";
 
@@ -95,7 +92,7 @@ void ProcessingArea::Smooth() {
     Curve* single = store_.Current();
     const bool itRecords = single != nullptr && IsCgmdeItCurve(*single);
     if (itRecords && processing_.settings.smoothingMethod == smoothing_method::Median) {
-        op_.ShowMessage(kMedianOnRecords, kErrorCaption);
+        op_.ShowMessage(kMedianOnRecords, kMedianErrorCaption);
         return;
     }
     ArmUndo();

@@ -3,12 +3,9 @@
 #include <system_error>
 
 #include "document/cquorvel_doc.h"
+#include "document/messages.h"
 
 namespace quorvel {
-
-namespace {
-constexpr const char* kReportErrorCaption = "BŁĄD";
-}  // namespace
 
 void DocReports::SetSettings(const ReportSettings& settings) {
     const int kind = settings_.reportKind;
@@ -20,8 +17,7 @@ void DocReports::SetSettings(const ReportSettings& settings) {
 
 bool DocReports::RequireSingleCurve() {
     if (doc_.Store().Current() != nullptr) return true;
-    doc_.Op().ShowMessage(ReportResultMessage(ReportResultStatus::NoActiveCurve),
-                          kReportErrorCaption);
+    doc_.Op().ShowMessage(ReportResultMessage(ReportResultStatus::NoActiveCurve), kErrorCaption);
     return false;
 }
 
@@ -43,7 +39,7 @@ std::optional<ReportData> DocReports::Prepare(int kind, const ReportClock& clock
         Calibration cal = data.calibration;
         const ReportResult result = ComputeReportResult(cal, data);
         if (result.status != ReportResultStatus::Ok)
-            doc_.Op().ShowMessage(ReportResultMessage(result.status), kReportErrorCaption);
+            doc_.Op().ShowMessage(ReportResultMessage(result.status), kErrorCaption);
     }
     return data;
 }

@@ -8,6 +8,7 @@
 
 #include "core/ascii_text.h"
 #include "document/cquorvel_doc.h"
+#include "document/messages.h"
 #include "files/file_io.h"
 #include "files/volt_append.h"
 
@@ -15,7 +16,6 @@ namespace quorvel {
 
 namespace {
 
-constexpr const char* kDisconnected = "Analizator odłączony";
 constexpr uint64_t kMaxProgramFileSize = uint64_t{16} << 20;
 
 std::string ReadFailureReason(ReadStatus status) {
@@ -74,7 +74,7 @@ void DocSeries::SeriesCommand() {
 bool DocSeries::Load(const std::string& path) {
     if (!Read(path, ReadMode::Command)) return false;
     if (!state_.program.GoToFirstMeasured()) {
-        doc_.Op().ShowMessage("Nie udało się rozpocząć pomiaru");
+        doc_.Op().ShowMessage(kStartFailed);
         Discard();
         return false;
     }
@@ -88,7 +88,7 @@ bool DocSeries::Read(const std::string& path, ReadMode mode) {
     FileBytes bytes;
     const ReadStatus status = ReadWholeFile(path, bytes, kMaxProgramFileSize);
     if (status != ReadStatus::Ok) {
-        op.ShowMessage("Błąd podczas otwierania pliku" + errorText + ReadFailureReason(status));
+        op.ShowMessage(kFileOpenError + errorText + ReadFailureReason(status));
         return false;
     }
     SeriesReadResult read = ReadSeriesProgram(
@@ -103,11 +103,11 @@ bool DocSeries::Read(const std::string& path, ReadMode mode) {
             op.ShowMessage("Plik niekompatybilny z tą wersją Quorvel");
             return false;
         case SeriesReadStatus::BadLine:
-            op.ShowMessage("Błąd odczytu krzywej z pliku");
+            op.ShowMessage(kReadError);
             return false;
         case SeriesReadStatus::OutOfLimit:
             op.ShowMessage(mode == ReadMode::Command ? "OTRZYMANO: 1" : "OTRZYMANO): 1");
-            op.ShowMessage("Błąd podczas otwierania pliku" + errorText);
+            op.ShowMessage(kFileOpenError + errorText);
             return false;
         case SeriesReadStatus::TooManyEntries:
             op.ShowMessage("Plik serii pomiarów może zawierać najwyżej " +
@@ -139,7 +139,7 @@ DocSeries::Gate DocSeries::BeforeStart() {
     }
     Operator& op = doc_.Op();
     if (IsWaiting()) {
-        op.ShowMessage("Operacja niedozwolona");
+        op.ShowMessage(kNotAllowed);
         return Gate::Refused;
     }
     const MeasurementSettings& s = doc_.Measurement().MeasurementParams();
@@ -150,7 +150,7 @@ DocSeries::Gate DocSeries::BeforeStart() {
             return Gate::Refused;
         }
         if (!state_.program.GoToFirstMeasured()) {
-            op.ShowMessage("Nie udało się rozpocząć pomiaru");
+            op.ShowMessage(kStartFailed);
             Discard();
             return Gate::Refused;
         }
@@ -158,7 +158,7 @@ DocSeries::Gate DocSeries::BeforeStart() {
     if (!state_.active) return Gate::Proceed;
     // Applying the next entry under a running measurement would only confuse its waits.
     if (doc_.Measurement().IsMeasuring() || doc_.Measurement().Measurement().finishing) {
-        op.ShowMessage("Operacja niedozwolona");
+        op.ShowMessage(kNotAllowed);
         return Gate::Refused;
     }
     Apply();

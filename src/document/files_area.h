@@ -24,7 +24,7 @@ class FilesArea : private DocArea {
     // the program's messages. True when every requested curve was read (or the file holds none).
     // progress runs after every record read (see LoadCurveFile of the files layer); it must not
     // call the document.
-    bool LoadCurveFile(const std::string& path, int selection, bool legacy,
+    bool LoadCurveFile(const std::string& path, int selection, CurveFileKind kind,
                        const LoadProgress& progress = nullptr);
     // "Wczytaj wszystkie", a dropped file, the command line: every curve of a .volt or .vol file
     // by its extension; other extensions load nothing and give false.

@@ -15,8 +15,8 @@ namespace quorvel {
 namespace {
 
 // The curve count at the start of the file: int16 in a legacy file, int32 in a .volt file.
-size_t HeaderSize(bool legacy) {
-    return legacy ? sizeof(int16_t) : sizeof(int32_t);
+size_t HeaderSize(CurveFileKind kind) {
+    return kind == CurveFileKind::Vol ? sizeof(int16_t) : sizeof(int32_t);
 }
 
 std::string AbsolutePath(const std::string& path) {
@@ -34,12 +34,13 @@ CurveFileKind CurveFileKindOf(const std::string& path) {
     return CurveFileKind::Other;
 }
 
-LoadResult LoadCurveFile(const std::string& path, int selection, bool legacy, CurveStore& store,
-                         const std::function<void()>& beforeFirstCurve,
+LoadResult LoadCurveFile(const std::string& path, int selection, CurveFileKind kind,
+                         CurveStore& store, const std::function<void()>& beforeFirstCurve,
                          const LoadProgress& progress) {
     LoadResult result;
     const std::string fullPath = AbsolutePath(path);
     result.folder = std::filesystem::path(fullPath).parent_path().string();
+    const bool legacy = kind == CurveFileKind::Vol;
     try {
         FileBytes file;
         const ReadStatus status = ReadWholeFile(path, file);
@@ -54,7 +55,7 @@ LoadResult LoadCurveFile(const std::string& path, int selection, bool legacy, Cu
         const FileIndex index = legacy ? ReadVolIndex(file.Span()) : ReadVoltIndex(file.Span());
         // A file without a whole curve count holds no data at all, which is not the same as a
         // file that says it holds no curves.
-        if (file.size < HeaderSize(legacy)) {
+        if (file.size < HeaderSize(kind)) {
             result.status = LoadResult::Status::CannotOpen;
             return result;
         }
@@ -93,8 +94,8 @@ LoadResult LoadCurveFile(const std::string& path, int selection, bool legacy, Cu
     return result;
 }
 
-std::optional<FileIndex> ReadCurveFileIndex(const std::string& path, bool legacy) {
-    if (legacy) return ReadVolFileIndex(path);
+std::optional<FileIndex> ReadCurveFileIndex(const std::string& path, CurveFileKind kind) {
+    if (kind == CurveFileKind::Vol) return ReadVolFileIndex(path);
     std::optional<VoltListing> listing = ListVoltFile(path);
     if (!listing) return std::nullopt;
     return std::move(listing->index);

@@ -29,21 +29,21 @@ struct LoadResult {
     std::string folder;         // the file's folder, the new working folder
 };
 
-// Loads curves of a .volt (legacy false) or .vol file into the store: selection 0 every curve
-// of the directory in order, k >= 1 the k-th one. Each curve read becomes current unless all
-// curves are active. Records are taken by their place in the directory, so two records of one
-// name each load their own data. beforeFirstCurve runs once, just before the first record is
-// read into the store (the document saves its undo step there). progress, when given, runs
-// after every record with the records read so far and the records to read, so a window can
+// Loads curves of a .volt or .vol file (any kind but Vol is read as .volt) into the store:
+// selection 0 every curve of the directory in order, k >= 1 the k-th one. Each curve read becomes
+// current unless all curves are active. Records are taken by their place in the directory, so two
+// records of one name each load their own data. beforeFirstCurve runs once, just before the first
+// record is read into the store (the document saves its undo step there). progress, when given,
+// runs after every record with the records read so far and the records to read, so a window can
 // show a long load and keep its events flowing in between.
 using LoadProgress = std::function<void(int done, int total)>;
-LoadResult LoadCurveFile(const std::string& path, int selection, bool legacy, CurveStore& store,
-                         const std::function<void()>& beforeFirstCurve = nullptr,
+LoadResult LoadCurveFile(const std::string& path, int selection, CurveFileKind kind,
+                         CurveStore& store, const std::function<void()>& beforeFirstCurve = nullptr,
                          const LoadProgress& progress = nullptr);
 
 // The directory of a curve file for the preview list, read from the directory and record
 // headers only; nullopt when the file cannot be opened.
-std::optional<FileIndex> ReadCurveFileIndex(const std::string& path, bool legacy);
+std::optional<FileIndex> ReadCurveFileIndex(const std::string& path, CurveFileKind kind);
 
 // The file name a loaded curve carries for path: absolute and normalised.
 std::string CurveFilePath(const std::string& path);

@@ -20,8 +20,8 @@ std::optional<ParamFileContent> ParseParamFile(std::span<const uint8_t> data) {
     if (data.size() < kParamFileSize) return std::nullopt;
     ParamFileContent content;
     content.marker = bytes::Load<int16_t>(data.data());
-    for (size_t s = 0; s < content.slots.size(); ++s)
-        content.slots[s] = bytes::Load<int32_t>(data.data() + 2 + 4 * s);
+    for (size_t s = 0; s < content.values.size(); ++s)
+        content.values[s] = bytes::Load<int32_t>(data.data() + 2 + 4 * s);
     return content;
 }
 
@@ -40,7 +40,7 @@ ParamFileStatus ReadParamFile(const std::string& path, int16_t& marker, CurvePar
     if (!file.ReadAt(0, data, kParamFileSize)) return ParamFileStatus::CannotOpen;
     const auto content = ParseParamFile(data);
     marker = content->marker;
-    for (size_t s = 0; s < content->slots.size(); ++s) pulseSet[s] = content->slots[s];
+    for (size_t s = 0; s < content->values.size(); ++s) pulseSet[s] = content->values[s];
     return ParamFileStatus::Ok;
 }
 

@@ -21,7 +21,7 @@ inline constexpr size_t kParamFileSize = 2 + 4 * kParamFileSlots;
 
 struct ParamFileContent {
     int16_t marker = 0;
-    std::array<int32_t, kParamFileSlots> slots{};
+    std::array<int32_t, kParamFileSlots> values{};
 };
 
 std::vector<uint8_t> ParamFileBytes(int16_t marker, const CurveParams& pulseSet);

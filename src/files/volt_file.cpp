@@ -103,7 +103,7 @@ VoltRecord ReadVoltRecord(std::span<const uint8_t> file, size_t offset) {
     const int32_t pointCount = curve->GetParam(slot::PointCount);
     if (pointCount < 0 || r.Remaining() / kPointBytes < static_cast<size_t>(pointCount))
         return result;
-    curve->ResetPoints(pointCount + 10);
+    curve->ResetPoints(pointCount + kSparePointCapacity);
     const Curve::PointColumns columns = curve->FillPoints(pointCount);
     const uint8_t* p = r.Here();
     for (size_t k = 0; k < columns.current.size(); ++k, p += kPointBytes) {

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "calibration/calibration.h"
+#include "document/messages.h"
 #include "document/operator.h"
 
 namespace quorvel {
@@ -43,7 +44,7 @@ BlankDialog::BlankDialog(Operator& op, const QString& text, QWidget* parent)
 void BlankDialog::OnOk() {
     const std::optional<double> value = ParseNumberField(field_->text().toStdString());
     if (!value) {
-        op_.ShowMessage("Niepoprawne dane", "BŁĄD");
+        op_.ShowMessage(kInvalidData, kErrorCaption);
         return;
     }
     value_ = *value;

@@ -12,6 +12,7 @@
 
 #include "calibration/calibration_texts.h"
 #include "document/cquorvel_doc.h"
+#include "document/messages.h"
 #include "gui/calibration_row_labels.h"
 #include "gui/standard_addition_dialog.h"
 
@@ -84,7 +85,7 @@ void CalibrationDataDialog::OnCalibrate() {
     for (size_t i = 0; i < rows_.size(); ++i) {
         const std::optional<double> c = ParseNumberField(concentrations_[i]->text().toStdString());
         if (!c) {
-            doc_.Op().ShowMessage("Niepoprawne dane");
+            doc_.Op().ShowMessage(kInvalidData);
             concentrations_[i]->setFocus();
             return;
         }
@@ -95,13 +96,14 @@ void CalibrationDataDialog::OnCalibrate() {
 }
 
 void CalibrationDataDialog::OnComputeConcentrations() {
-    Calibration& cal = doc_.Calibration().State();
+    CalibrationArea& area = doc_.Calibration();
     const std::array<CalibrationRow, kCalibrationRows> rows = RowsWithHeights();
     for (size_t r = 0; r < rows.size(); ++r) {
-        cal.rows[r].used = rows[r].used;
-        cal.rows[r].height = rows[r].height;
+        area.SetRowUsed(static_cast<int>(r), rows[r].used);
+        area.SetRowHeight(static_cast<int>(r), rows[r].height);
     }
-    cal.unit = static_cast<int16_t>(Unit());
+    area.SetUnit(Unit());
+    const Calibration& cal = area.State();
     StandardAdditionDialog volumes(doc_, rows_, this);
     if (volumes.exec() != QDialog::Accepted) return;
     if (!doc_.Calibration().ComputeAdditionConcentrations()) return;

@@ -34,11 +34,11 @@ bool EditLinearParams(QWidget* parent, CQuorvelDoc& doc) {
 
 void OpenCurves(QWidget* parent, CQuorvelDoc& doc, const LoadWrapper& aroundLoad) {
     OpenCurvesDialog dialog(
-        [&doc, &aroundLoad, parent](const std::string& path, int selection, bool legacy) {
+        [&doc, &aroundLoad, parent](const std::string& path, int selection, CurveFileKind kind) {
             // The document refreshes the views once curves came in.
             LoadProgressShow progress(parent);
             const auto load = [&] {
-                doc.Files().LoadCurveFile(path, selection, legacy, progress.Callback());
+                doc.Files().LoadCurveFile(path, selection, kind, progress.Callback());
             };
             if (aroundLoad) {
                 aroundLoad(load);

@@ -115,7 +115,7 @@ std::optional<SubstanceTable> CQvSubstancje::TableFromRows() {
         const auto window = Number(table_, row, HalfWindow);
         const auto height = Number(table_, row, MinHeight);
         std::string problem;
-        if (!potential || !window || !height) problem = "Niepoprawne dane";
+        if (!potential || !window || !height) problem = kInvalidData;
         if (problem.empty()) {
             s.potential = *potential;
             s.halfWindow = *window;

@@ -79,7 +79,7 @@ void OpenCurvesDialog::OnCurrentChanged(const QString& path) {
 
 void OpenCurvesDialog::OnRowActivated(int row) {
     if (row < 0 || previewPath_.empty()) return;
-    loader_(previewPath_, row, CurveFileKindOf(previewPath_) == CurveFileKind::Vol);
+    loader_(previewPath_, row, CurveFileKindOf(previewPath_));
 }
 
 void OpenCurvesDialog::done(int result) {
@@ -92,7 +92,7 @@ void OpenCurvesDialog::done(int result) {
     if (files.isEmpty()) return;
     const std::string path = files.front().toStdString();
     const CurveFileKind kind = CurveFileKindOf(path);
-    if (kind != CurveFileKind::Other) loader_(path, 0, kind == CurveFileKind::Vol);
+    if (kind != CurveFileKind::Other) loader_(path, 0, kind);
 }
 
 }  // namespace quorvel

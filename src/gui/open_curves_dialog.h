@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "files/curve_file_loader.h"
+
 class QListWidget;
 
 namespace quorvel {
@@ -32,7 +34,7 @@ class OpenCurvesDialog : public QFileDialog {
     Q_OBJECT
   public:
     // selection 0 loads every curve of the file, k the k-th one; legacy for a .vol file.
-    using Loader = std::function<void(const std::string& path, int selection, bool legacy)>;
+    using Loader = std::function<void(const std::string& path, int selection, CurveFileKind kind)>;
 
     OpenCurvesDialog(Loader loader, CurvePreviewer preview, QWidget* parent = nullptr);
 

@@ -10,6 +10,8 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
+#include "core/curve.h"
+
 namespace quorvel {
 
 void LimitLength(QPlainTextEdit* field, int maxLength) {

@@ -9,9 +9,6 @@ class QPlainTextEdit;
 
 namespace quorvel {
 
-inline constexpr int kCurveNameMaxLength = 12;
-inline constexpr int kCurveCommentMaxLength = 199;
-
 // Keeps a multi-line field at no more than maxLength characters as the operator types or
 // pastes, the way a one-line field's maximum length does.
 void LimitLength(QPlainTextEdit* field, int maxLength);

@@ -10,6 +10,7 @@
 #include <QPrinter>
 
 #include "document/cquorvel_doc.h"
+#include "document/messages.h"
 #include "gui/report_dialog.h"
 #include "printing/report_output.h"
 
@@ -17,7 +18,6 @@ namespace quorvel {
 
 namespace {
 
-constexpr const char* kErrorCaption = "BŁĄD";
 constexpr const char* kPdfFilter = "Pliki PDF (*.pdf)";
 
 // A printer set up for a report: the job name, A4 unless the operator picks another paper.

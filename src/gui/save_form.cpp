@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QShortcut>
 
+#include "core/curve.h"
 #include "core/text_codec.h"
 #include "document/files_state.h"
 #include "files/curve_file_loader.h"

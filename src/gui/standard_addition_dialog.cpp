@@ -11,6 +11,7 @@
 
 #include "calibration/calibration_texts.h"
 #include "document/cquorvel_doc.h"
+#include "document/messages.h"
 #include "gui/calibration_row_labels.h"
 
 namespace quorvel {
@@ -86,7 +87,7 @@ void StandardAdditionDialog::OnOk() {
     for (QLineEdit* edit : volumes_) {
         const std::optional<double> v = ParseNumberField(edit->text().toStdString());
         if (!v) {
-            doc_.Op().ShowMessage("Niepoprawne dane");
+            doc_.Op().ShowMessage(kInvalidData);
             return;
         }
         volumes.push_back(*v);
@@ -94,15 +95,12 @@ void StandardAdditionDialog::OnOk() {
     const auto v0 = ParseNumberField(solutionVolume_->text().toStdString());
     const auto cw = ParseNumberField(standardConcentration_->text().toStdString());
     if (!v0 || !cw) {
-        doc_.Op().ShowMessage("Niepoprawne dane");
+        doc_.Op().ShowMessage(kInvalidData);
         return;
     }
-    Calibration& cal = doc_.Calibration().State();
-    for (size_t i = 0; i < rows_.size(); ++i)
-        cal.rows[static_cast<size_t>(rows_[i].row)].standardVolume = volumes[i];
-    cal.solutionVolume = *v0;
-    cal.standardConcentration = *cw;
-    cal.ignoreStandardVolume = ignoreVolume_->isChecked() ? 1 : 0;
+    CalibrationArea& cal = doc_.Calibration();
+    for (size_t i = 0; i < rows_.size(); ++i) cal.SetRowStandardVolume(rows_[i].row, volumes[i]);
+    cal.SetAdditionInputs(*v0, *cw, ignoreVolume_->isChecked());
     accept();
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "processing/processing_messages.h"
+
 namespace quorvel {
 
 // Smoothing method codes of InterpretationSettings::smoothingMethod.
@@ -64,9 +66,6 @@ inline constexpr FieldRange kSpikeWindowRange{"spikeWindow", 5, 25};
 inline bool InRange(const FieldRange& range, int value) {
     return value >= range.minimum && value <= range.maximum;
 }
-
-// Message of both dialogs' cross-field check.
-inline constexpr const char* kInvalidParameters = "Niepoprawne parametry";
 
 // The cross-field check of the "USTAWIENIA" dialog: odd windows and aperture, an adaptive
 // window above its maximum degree, a maximum degree within 0..13, and a Savitzky-Golay degree

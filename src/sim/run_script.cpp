@@ -138,10 +138,10 @@ class PulseScript : public RunScript {
   public:
     PulseScript(const PulseCommand& cmd, std::vector<int16_t> program, int zeroLevel)
         : cmd_(cmd),
-          p_(cmd.slots),
+          p_(cmd.params),
           program_(std::move(program)),
           zeroLevel_(zeroLevel),
-          prelude_(cmd.slots, cmd.drops, cmd.e1) {
+          prelude_(cmd.params, cmd.drops, cmd.e1) {
         facts_.linear = false;
         facts_.electrodeCode = p_[slot::Electrode];
         facts_.currentRange = p_[slot::CurrentRange];
@@ -351,9 +351,9 @@ class PulseScript : public RunScript {
 class LinearScript : public RunScript {
   public:
     LinearScript(const protocol::LinearCommand& cmd, int zeroLevel)
-        : p_(cmd.slots),
+        : p_(cmd.params),
           zeroLevel_(zeroLevel),
-          prelude_(cmd.slots, cmd.drops, cmd.slots[slot::StartPotential]) {
+          prelude_(cmd.params, cmd.drops, cmd.params[slot::StartPotential]) {
         facts_.linear = true;
         facts_.electrodeCode = p_[slot::Electrode];
         facts_.currentRange = p_[slot::CurrentRange];
@@ -459,9 +459,9 @@ class LinearScript : public RunScript {
 }  // namespace
 
 int ProgramValuesNeeded(const PulseCommand& cmd) {
-    if (cmd.slots[slot::ProgramFlag] != 1) return 0;
-    const int64_t points = std::max(0, cmd.slots[slot::PointCount]);
-    const int64_t values = cmd.slots[slot::Sampling] == sampling::Double ? 2 * points : points;
+    if (cmd.params[slot::ProgramFlag] != 1) return 0;
+    const int64_t points = std::max(0, cmd.params[slot::PointCount]);
+    const int64_t values = cmd.params[slot::Sampling] == sampling::Double ? 2 * points : points;
     return static_cast<int>(std::min<int64_t>(values, INT32_MAX));
 }
 

@@ -99,7 +99,7 @@ TEST_F(DocMeasurementTest, PulseMeasurementIsSentMeasuredAndSaved) {
     ASSERT_EQ(commands.size(), 1u);
     const auto sent = protocol::ReadPulseCommand(commands[0]);
     ASSERT_TRUE(sent);
-    EXPECT_EQ(sent->slots[slot::PointCount], 20);
+    EXPECT_EQ(sent->params[slot::PointCount], 20);
     EXPECT_EQ(sent->phases[2], 5);
     EXPECT_EQ(sent->firstDelay, 500);
     EXPECT_EQ(view.modes, std::vector<bool>{true});
@@ -124,7 +124,7 @@ TEST_F(DocMeasurementTest, PulseMeasurementIsSentMeasuredAndSaved) {
     EXPECT_GT(curve.GetParam(slot::Year), 2000);
 
     CurveStore reread;
-    const LoadResult loaded = LoadCurveFile(path + ".volt", 0, false, reread);
+    const LoadResult loaded = LoadCurveFile(path + ".volt", 0, CurveFileKind::Volt, reread);
     ASSERT_EQ(loaded.status, LoadResult::Status::Done);
     ASSERT_EQ(reread.Count(), 1);
     EXPECT_EQ(reread.At(0)->GetName(), "Pb");
@@ -190,8 +190,8 @@ TEST_F(DocMeasurementTest, RawDataSendsOneWindowButKeepsTheTypedTimes) {
     ASSERT_TRUE(doc.Measurement().StartMeasurement());
     const auto sent = protocol::ReadPulseCommand(transport.Commands().at(0));
     ASSERT_TRUE(sent);
-    EXPECT_EQ(sent->slots[slot::PulseTime], 40);
-    EXPECT_EQ(sent->slots[slot::WaitTime], 0);
+    EXPECT_EQ(sent->params[slot::PulseTime], 40);
+    EXPECT_EQ(sent->params[slot::WaitTime], 0);
     EXPECT_EQ(Pulse()[slot::PulseTime], 20);
     EXPECT_EQ(doc.Measurement().Measurement().run.CurveAt(0)->GetParam(slot::WaitTime), 20);
 }
@@ -214,8 +214,8 @@ TEST_F(DocMeasurementTest, PotentialProgramFollowsCommand10InChunks) {
     ASSERT_EQ(commands.size(), 4u);
     const auto pulse = protocol::ReadPulseCommand(commands[0]);
     ASSERT_TRUE(pulse);
-    EXPECT_EQ(pulse->slots[slot::Technique], technique::DifferentialPulse);
-    EXPECT_EQ(pulse->slots[slot::PointCount], 250);
+    EXPECT_EQ(pulse->params[slot::Technique], technique::DifferentialPulse);
+    EXPECT_EQ(pulse->params[slot::PointCount], 250);
     EXPECT_EQ(pulse->e1, -500);
     EXPECT_EQ(pulse->e2, -498);
     EXPECT_EQ(pulse->e3, -528);
@@ -283,7 +283,8 @@ TEST_F(DocMeasurementTest, CancelledSaveFormKeepsTheCurvesUnsavedAndWhatWasTyped
     const std::string later = (dir / "pozniej.volt").string();
     EXPECT_EQ(doc.Files().AppendToVolt(later, CurveStore::AllCurves), append_code::Ok);
     CurveStore reread;
-    ASSERT_EQ(LoadCurveFile(later, 0, false, reread).status, LoadResult::Status::Done);
+    ASSERT_EQ(LoadCurveFile(later, 0, CurveFileKind::Volt, reread).status,
+              LoadResult::Status::Done);
     ASSERT_EQ(reread.Count(), 2);
     EXPECT_NEAR(reread.At(1)->GetCurrent(3), doc.Store().At(1)->GetCurrent(3), 1e-12);
     EXPECT_EQ(doc.Store().At(0)->GetFileName(), later);
@@ -291,7 +292,7 @@ TEST_F(DocMeasurementTest, CancelledSaveFormKeepsTheCurvesUnsavedAndWhatWasTyped
     const std::string single = (dir / "jedna.volt").string();
     doc.Files().SaveAs(single, SaveFormat::Volt);
     CurveStore one;
-    ASSERT_EQ(LoadCurveFile(single, 0, false, one).status, LoadResult::Status::Done);
+    ASSERT_EQ(LoadCurveFile(single, 0, CurveFileKind::Volt, one).status, LoadResult::Status::Done);
     EXPECT_EQ(one.Count(), 1);
     doc.Undo();
     EXPECT_EQ(doc.Store().Count(), 1);
@@ -341,7 +342,7 @@ TEST_F(DocMeasurementTest, CyclicSweepStoppedInItsForwardHalfKeepsOnlyTheForward
         EXPECT_EQ(forward.GetName().front(), 'c');
     }
     CurveStore reread;
-    ASSERT_EQ(LoadCurveFile(path, 0, false, reread).status, LoadResult::Status::Done);
+    ASSERT_EQ(LoadCurveFile(path, 0, CurveFileKind::Volt, reread).status, LoadResult::Status::Done);
     EXPECT_EQ(reread.Count(), 1);
 }
 
@@ -366,7 +367,7 @@ TEST_F(DocMeasurementTest, StoppedMeasurementIsSavedWithTheMeasuredPointsOnly) {
     EXPECT_EQ(doc.Store().At(0)->GetParam(slot::PointCount), measured);
 
     CurveStore reread;
-    const LoadResult loaded = LoadCurveFile(path + ".volt", 0, false, reread);
+    const LoadResult loaded = LoadCurveFile(path + ".volt", 0, CurveFileKind::Volt, reread);
     ASSERT_EQ(loaded.status, LoadResult::Status::Done);
     ASSERT_EQ(reread.Count(), 1);
     EXPECT_EQ(reread.At(0)->GetCount(), measured);
@@ -432,7 +433,8 @@ TEST_F(DocMeasurementTest, RunEndingWithoutItsEndFrameOffersWhatWasMeasured) {
         EXPECT_LT(measured, 20);
         EXPECT_EQ(doc.Store().At(0)->GetParam(slot::PointCount), measured);
         CurveStore reread;
-        ASSERT_EQ(LoadCurveFile(path + ".volt", 0, false, reread).status, LoadResult::Status::Done);
+        ASSERT_EQ(LoadCurveFile(path + ".volt", 0, CurveFileKind::Volt, reread).status,
+                  LoadResult::Status::Done);
         EXPECT_EQ(reread.At(0)->GetCount(), measured);
         if (!viaStart) ASSERT_TRUE(doc.Measurement().StartMeasurement());
         EXPECT_EQ(transport.connects, c.connects);
@@ -547,7 +549,8 @@ TEST_F(DocMeasurementTest, SilentAnalyzerEndsTheRunKeepingWhatWasMeasured) {
     EXPECT_EQ(measured, 7);  // the eighth point is completed only by a later frame
     EXPECT_EQ(doc.Store().At(0)->GetParam(slot::PointCount), measured);
     CurveStore reread;
-    ASSERT_EQ(LoadCurveFile(path + ".volt", 0, false, reread).status, LoadResult::Status::Done);
+    ASSERT_EQ(LoadCurveFile(path + ".volt", 0, CurveFileKind::Volt, reread).status,
+              LoadResult::Status::Done);
     EXPECT_EQ(reread.At(0)->GetCount(), measured);
 
     // Ticks of an idle document do nothing; the next Start connects afresh.

@@ -219,7 +219,8 @@ TEST(Journal, InterruptedMeasurementIsOfferedAtTheNextStart) {
         }
         if (c.save) {
             CurveStore reread;
-            ASSERT_EQ(LoadCurveFile(out, 0, false, reread).status, LoadResult::Status::Done);
+            ASSERT_EQ(LoadCurveFile(out, 0, CurveFileKind::Volt, reread).status,
+                      LoadResult::Status::Done);
             EXPECT_EQ(reread.At(0)->GetCount(), static_cast<int>(measured.size()));
         }
         for (const std::string& j : JournalsIn(dir)) std::filesystem::remove(j);

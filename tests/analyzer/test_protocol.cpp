@@ -21,9 +21,9 @@ std::vector<uint8_t> Bytes(const CommandBytes& b, size_t from, size_t n) {
 
 TEST(CommandEncoding, PulseParametersByteLayout) {
     PulseCommand cmd;
-    for (int i = 0; i < kSlotCount; ++i) cmd.slots[i] = i;
-    cmd.slots[slot::StartPotential] = -150;
-    cmd.slots[slot::PointCount] = 0x01020304;
+    for (int i = 0; i < kSlotCount; ++i) cmd.params[i] = i;
+    cmd.params[slot::StartPotential] = -150;
+    cmd.params[slot::PointCount] = 0x01020304;
     cmd.phases = {1, 0, 5, 2, 8, 9, 2, 8, 10, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     cmd.e1 = -150;
     cmd.e2 = 300;
@@ -52,7 +52,7 @@ TEST(CommandEncoding, PulseParametersByteLayout) {
 
     const auto back = ReadPulseCommand(b);
     ASSERT_TRUE(back);
-    EXPECT_EQ(back->slots, cmd.slots);
+    EXPECT_EQ(back->params, cmd.params);
     EXPECT_EQ(back->phases, cmd.phases);
     EXPECT_EQ(back->e1, -150);
     EXPECT_EQ(back->restTime, -70000);
@@ -61,7 +61,7 @@ TEST(CommandEncoding, PulseParametersByteLayout) {
 
 TEST(CommandEncoding, LinearParametersByteLayout) {
     LinearCommand cmd;
-    for (int i = 0; i < kSlotCount; ++i) cmd.slots[i] = 1000 + i;
+    for (int i = 0; i < kSlotCount; ++i) cmd.params[i] = 1000 + i;
     cmd.startPotentialFlag = 1;
     cmd.drops = 3;
     CommandBytes b = Filled();
@@ -73,8 +73,8 @@ TEST(CommandEncoding, LinearParametersByteLayout) {
     EXPECT_EQ(b[257], 0xEE);
     const auto back = ReadLinearCommand(b);
     ASSERT_TRUE(back);
-    EXPECT_EQ(back->slots[61], 1061);
-    EXPECT_EQ(back->slots[62], 0);
+    EXPECT_EQ(back->params[61], 1061);
+    EXPECT_EQ(back->params[62], 0);
     EXPECT_EQ(back->startPotentialFlag, 1);
     EXPECT_EQ(back->drops, 3);
 }

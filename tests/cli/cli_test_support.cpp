@@ -99,8 +99,7 @@ void WriteCurves(const std::string& path, const std::vector<std::unique_ptr<Curv
 
 std::vector<std::unique_ptr<Curve>> ReadCurves(const std::string& path) {
     CurveStore store;
-    const LoadResult result =
-        LoadCurveFile(path, 0, CurveFileKindOf(path) == CurveFileKind::Vol, store);
+    const LoadResult result = LoadCurveFile(path, 0, CurveFileKindOf(path), store);
     EXPECT_EQ(result.status, LoadResult::Status::Done) << path;
     std::vector<std::unique_ptr<Curve>> curves;
     while (store.Count() > 0) curves.insert(curves.begin(), store.Detach(store.Count() - 1));

@@ -118,8 +118,8 @@ TEST_F(DocCalibration, DetermineOnTheCurrentCurve) {
     EXPECT_EQ(doc.Calibration().State().fittedPointCount, 3);
 
     // Rows changed so that the slope is undefined: the text never shows inf or nan.
-    doc.Calibration().State().rows[1].concentration = 1;
-    doc.Calibration().State().rows[2].concentration = 1;
+    doc.Calibration().StateForTesting().rows[1].concentration = 1;
+    doc.Calibration().StateForTesting().rows[2].concentration = 1;
     doc.Calibration().Determine();
     EXPECT_EQ(Last(), "Błąd w danych do kalibracji");
 }
@@ -128,11 +128,11 @@ TEST_F(DocCalibration, StandardAdditionUsesEveryCurve) {
     AddCurves({1.0, 2.1, 2.9});
     doc.Calibration().SetMarkerRange(0, kPoints - 1);
     doc.Calibration().SetCalibrationSettings("", calibration_method::StandardAddition, 0);
-    doc.Calibration().State().solutionVolume = 10.0;
-    doc.Calibration().State().standardConcentration = 20.0;
+    doc.Calibration().StateForTesting().solutionVolume = 10.0;
+    doc.Calibration().StateForTesting().standardConcentration = 20.0;
     const double volumes[] = {0.0, 10.0 / 19.0, 10.0 / 9.0};  // gives 0, 1 and 2
     for (int i = 0; i < 3; ++i)
-        doc.Calibration().State().rows[static_cast<size_t>(i)] = {1, 0, 0, volumes[i]};
+        doc.Calibration().StateForTesting().rows[static_cast<size_t>(i)] = {1, 0, 0, volumes[i]};
     ASSERT_TRUE(doc.Calibration().ComputeAdditionConcentrations());
     std::array<CalibrationRow, kCalibrationRows> rows = doc.Calibration().State().rows;
     const std::vector<CalibrationDataRow> shown =
@@ -146,8 +146,8 @@ TEST_F(DocCalibration, StandardAdditionUsesEveryCurve) {
     doc.Calibration().Determine();
     EXPECT_EQ(Last(), "Metoda dodatku wzorca\n\nStężenie =   1.1053 ± 0.9509   µg/l");
 
-    doc.Calibration().State().solutionVolume = 0.0;
-    doc.Calibration().State().ignoreStandardVolume = 1;
+    doc.Calibration().StateForTesting().solutionVolume = 0.0;
+    doc.Calibration().StateForTesting().ignoreStandardVolume = 1;
     const size_t before = op.messages.size();
     EXPECT_FALSE(doc.Calibration().ComputeAdditionConcentrations());
     EXPECT_EQ(op.messages.size(), before + 1);
@@ -163,7 +163,7 @@ TEST_F(DocCalibration, FileSaveAndRead) {
 
     Calibrate();
     doc.Calibration().SetMarkerRange(3, 17);
-    doc.Calibration().State().unit = 2;
+    doc.Calibration().StateForTesting().unit = 2;
     op.files = {Path("line")};
     doc.Calibration().SaveCalibration();
     EXPECT_EQ(fs::file_size(Path("line.cal")), 68u);
@@ -174,7 +174,7 @@ TEST_F(DocCalibration, FileSaveAndRead) {
     other.Store().AddExisting(PeakCurve(1.0));
     other.Store().AddExisting(PeakCurve(2.0));
     o2.files = {std::nullopt, Path("line.CAL")};
-    other.Calibration().State().rows[4].used = 1;
+    other.Calibration().StateForTesting().rows[4].used = 1;
     other.Calibration().ReadCalibration();  // cancelled: nothing changes
     EXPECT_EQ(other.Calibration().State().rows[4].used, 1);
     fs::rename(Path("line.cal"), Path("line.CAL"));

@@ -41,7 +41,7 @@ TEST_F(DocFiles, LoadReportsEachFailureWithItsMessages) {
     test::VoltRecordFields wide;
     wide.slotCount = 65;
     test::VoltRecordFields cut;
-    cut.slots[slot::PointCount] = 100;
+    cut.params[slot::PointCount] = 100;
     test::WriteFile(dir / "wide.volt", test::VoltFile({test::VoltRecord(wide)}));
     test::WriteFile(dir / "cut.volt",
                     test::VoltFile({test::VoltRecord({}), test::VoltRecord(cut)}));
@@ -75,7 +75,7 @@ TEST_F(DocFiles, LoadingCanBeUndone) {
     Add("old");
     doc.Select(0);
     test::WriteFile(dir / "two.volt", test::VoltFile({test::VoltRecord({}), test::VoltRecord({})}));
-    ASSERT_TRUE(doc.Files().LoadCurveFile(Path("two.volt"), 0, false));
+    ASSERT_TRUE(doc.Files().LoadCurveFile(Path("two.volt"), 0, CurveFileKind::Volt));
     EXPECT_EQ(doc.Store().Count(), 3);
     EXPECT_EQ(doc.Store().CurrentIndex(), 2);
     doc.Undo();

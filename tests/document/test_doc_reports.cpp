@@ -65,9 +65,9 @@ TEST_F(DocReportsTest, PrepareGathersTheActiveCurveAndTheCalibration) {
     doc.Reports().SetSettings({"Opis", "P-1", "Nowak", "tak", report_kind::Standard});
     const fs::path calFile = fs::temp_directory_path() / "qv_doc_reports.cal";
     std::ofstream(calFile) << "x";
-    doc.Calibration().State().fileName = calFile.string();
-    doc.Calibration().State().rows[0] = {1, 2.0, 1.0, 0.0};
-    doc.Calibration().State().rows[1] = {1, 4.1, 2.0, 0.0};
+    doc.Calibration().StateForTesting().fileName = calFile.string();
+    doc.Calibration().StateForTesting().rows[0] = {1, 2.0, 1.0, 0.0};
+    doc.Calibration().StateForTesting().rows[1] = {1, 4.1, 2.0, 0.0};
 
     auto data = doc.Reports().Prepare(report_kind::Standard, {1, 2, 2026, 3, 4, 5});
     ASSERT_TRUE(data.has_value());

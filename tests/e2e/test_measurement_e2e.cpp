@@ -138,8 +138,9 @@ class E2eTest : public testing::Test {
         }
         // What was stored is what the file holds.
         CurveStore reread;
-        ASSERT_EQ(LoadCurveFile((dir / "pomiar.volt").string(), 0, false, reread).status,
-                  LoadResult::Status::Done);
+        ASSERT_EQ(
+            LoadCurveFile((dir / "pomiar.volt").string(), 0, CurveFileKind::Volt, reread).status,
+            LoadResult::Status::Done);
         ASSERT_EQ(reread.Count(), static_cast<int>(model.size()));
         for (size_t k = 0; k < model.size(); ++k) {
             EXPECT_EQ(reread.At(static_cast<int>(k))->GetName(), names[k]);
@@ -377,7 +378,7 @@ TEST_F(E2eTest, HeadlessMeasureCommandSavesTheCurves) {
     ASSERT_EQ(cli.exitCode(), 0) << err.toStdString();
     EXPECT_TRUE(err.contains("punkt")) << err.toStdString();
     CurveStore reread;
-    ASSERT_EQ(LoadCurveFile(out, 0, false, reread).status, LoadResult::Status::Done);
+    ASSERT_EQ(LoadCurveFile(out, 0, CurveFileKind::Volt, reread).status, LoadResult::Status::Done);
     ASSERT_EQ(reread.Count(), 1);
     const Curve& c = *reread.At(0);
     EXPECT_EQ(c.GetName(), "SQW");
@@ -470,7 +471,8 @@ TEST_F(E2eTest, HeadlessMeasureRescuesTheCurvesWhenTheOutFileCannotBeWritten) {
         ASSERT_FALSE(rescued.empty()) << err.toStdString();
         EXPECT_EQ(std::filesystem::path(rescued).parent_path(), c.rescueFolder);
         CurveStore reread;
-        ASSERT_EQ(LoadCurveFile(rescued, 0, false, reread).status, LoadResult::Status::Done);
+        ASSERT_EQ(LoadCurveFile(rescued, 0, CurveFileKind::Volt, reread).status,
+                  LoadResult::Status::Done);
         ASSERT_EQ(reread.Count(), 1);
         EXPECT_EQ(reread.At(0)->GetCount(), 20);
     }
@@ -494,7 +496,7 @@ TEST_F(E2eTest, HeadlessMeasureSavesWhatAClosingAnalyzerMeasured) {
     const QString err = QString::fromUtf8(cli.readAllStandardError());
     EXPECT_EQ(cli.exitCode(), 3) << err.toStdString();
     CurveStore reread;
-    ASSERT_EQ(LoadCurveFile(out, 0, false, reread).status, LoadResult::Status::Done);
+    ASSERT_EQ(LoadCurveFile(out, 0, CurveFileKind::Volt, reread).status, LoadResult::Status::Done);
     ASSERT_EQ(reread.Count(), 1);
     const int measured = reread.At(0)->GetCount();
     EXPECT_GT(measured, 0);
@@ -565,7 +567,7 @@ TEST_F(E2eTest, HeadlessMeasureSavesWhatWasMeasuredBeforeTheAnalyzerFellSilent) 
     EXPECT_EQ(cli.exitCode(), 3) << err.toStdString();
     EXPECT_TRUE(err.contains("within 1 s")) << err.toStdString();
     CurveStore reread;
-    ASSERT_EQ(LoadCurveFile(out, 0, false, reread).status, LoadResult::Status::Done);
+    ASSERT_EQ(LoadCurveFile(out, 0, CurveFileKind::Volt, reread).status, LoadResult::Status::Done);
     ASSERT_EQ(reread.Count(), 1);
     const int measured = reread.At(0)->GetCount();
     EXPECT_GE(measured, 4);  // the fifth point may wait for a frame that never comes

@@ -64,9 +64,9 @@ TEST(SeriesE2e, HeadlessSeriesSavesEveryMeasurementUnderItsEntry) {
     EXPECT_NE(out.find("3: B \"\" -> " + (dir / "b.volt").string()), std::string::npos) << out;
 
     CurveStore a, b;
-    ASSERT_EQ(LoadCurveFile((dir / "a.volt").string(), 0, false, a).status,
+    ASSERT_EQ(LoadCurveFile((dir / "a.volt").string(), 0, CurveFileKind::Volt, a).status,
               LoadResult::Status::Done);
-    ASSERT_EQ(LoadCurveFile((dir / "b.volt").string(), 0, false, b).status,
+    ASSERT_EQ(LoadCurveFile((dir / "b.volt").string(), 0, CurveFileKind::Volt, b).status,
               LoadResult::Status::Done);
     EXPECT_EQ(a.Count(), 2);
     EXPECT_EQ(b.Count(), 1);

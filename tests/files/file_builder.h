@@ -50,9 +50,9 @@ struct VoltRecordFields {
     std::string name = "k1";  // bytes as stored (Windows-1250)
     std::string comment;
     int32_t slotCount = 64;
-    std::array<int32_t, 64> slots{};
+    std::array<int32_t, 64> params{};
     std::vector<std::array<double, 3>> points;  // time, potential, current
-    std::vector<float> raw;                     // written when slots[60] != 0
+    std::vector<float> raw;                     // written when params[60] != 0
     std::optional<int32_t> rawCountField;       // overrides raw.size() in the file
     std::optional<int32_t> lengthField;         // overrides the true record length
 };
@@ -60,14 +60,14 @@ struct VoltRecordFields {
 // A record as the format describes it; PointCount is set to the number of points unless the
 // caller set slots[16] already.
 inline std::vector<uint8_t> VoltRecord(VoltRecordFields fields) {
-    if (fields.slots[kPointCountSlot] == 0)
-        fields.slots[kPointCountSlot] = static_cast<int32_t>(fields.points.size());
+    if (fields.params[kPointCountSlot] == 0)
+        fields.params[kPointCountSlot] = static_cast<int32_t>(fields.points.size());
     Bytes body;
     body.Str(fields.name).Str(fields.comment).I32(fields.slotCount);
-    for (int s = 0; s < fields.slotCount && s < 64; ++s) body.I32(fields.slots[size_t(s)]);
+    for (int s = 0; s < fields.slotCount && s < 64; ++s) body.I32(fields.params[size_t(s)]);
     for (int s = 64; s < fields.slotCount; ++s) body.I32(0);
     for (const auto& p : fields.points) body.F64(p[0]).F64(p[1]).F64(p[2]);
-    if (fields.slotCount > kRawFlagSlot && fields.slots[kRawFlagSlot] != 0) {
+    if (fields.slotCount > kRawFlagSlot && fields.params[kRawFlagSlot] != 0) {
         body.I32(fields.rawCountField.value_or(static_cast<int32_t>(fields.raw.size())));
         for (float f : fields.raw) body.F32(f);
     }

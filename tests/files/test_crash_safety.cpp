@@ -25,7 +25,8 @@ int CheckedRecordCount(const std::string& path) {
     const int64_t walked = WalkVoltRecords(bytes);
     if (walked < 240 || walked > static_cast<int64_t>(bytes.size())) return -1;
     CurveStore store;
-    if (LoadCurveFile(path, 0, false, store).status != LoadResult::Status::Done) return -1;
+    if (LoadCurveFile(path, 0, CurveFileKind::Volt, store).status != LoadResult::Status::Done)
+        return -1;
     for (int i = 0; i < store.Count(); ++i) {
         const auto expected = test::CrashCurve(i);
         const Curve& read = *store.At(i);

@@ -21,7 +21,7 @@ VoltRecordFields Curve3(const std::string& name) {
     VoltRecordFields fields;
     fields.name = name;
     fields.comment = "opis";
-    fields.slots[slot::Technique] = 2;
+    fields.params[slot::Technique] = 2;
     fields.points = {{0, -100, 1.5}, {40, -99, 2.0}, {80, -98, 2.25}};
     return fields;
 }
@@ -36,14 +36,14 @@ std::vector<ListingCase> Cases() {
     const auto good = VoltRecord(Curve3("k1"));
     cases.push_back({"two sound records", VoltFile({good, VoltRecord(Curve3("k2"))})});
     VoltRecordFields withRaw = Curve3("raw");
-    withRaw.slots[slot::RawDataFlag] = 1;
+    withRaw.params[slot::RawDataFlag] = 1;
     withRaw.raw = {1.0F, 2.0F, 3.0F};
     cases.push_back({"raw samples", VoltFile({good, VoltRecord(withRaw)})});
     VoltRecordFields rawPastEnd = withRaw;
     rawPastEnd.rawCountField = 4;
     cases.push_back({"raw count past the record", VoltFile({VoltRecord(rawPastEnd), good})});
     VoltRecordFields pointsPastEnd = Curve3("p");
-    pointsPastEnd.slots[slot::PointCount] = 4;
+    pointsPastEnd.params[slot::PointCount] = 4;
     cases.push_back({"points past the record", VoltFile({good, VoltRecord(pointsPastEnd)})});
     VoltRecordFields wide = Curve3("wide");
     wide.slotCount = 70;
@@ -85,7 +85,7 @@ TEST(CurveListing, AgreesWithAFullReadOfTheFile) {
         }
 
         CurveStore store;
-        const LoadResult load = LoadCurveFile(path, 0, false, store);
+        const LoadResult load = LoadCurveFile(path, 0, CurveFileKind::Volt, store);
         const bool everyCurveRead =
             load.status == LoadResult::Status::Done && store.Count() == index.fileCurveCount;
         EXPECT_EQ(listing->sound && index.fileCurveCount > 0, everyCurveRead);
@@ -98,7 +98,8 @@ TEST(CurveListing, AgreesWithAFullReadOfTheFile) {
             EXPECT_EQ(header.pointCount, curve.GetCount());
             EXPECT_EQ(header.rawCount, curve.GetRawCount());
         }
-        EXPECT_EQ(ReadCurveFileIndex(path, false)->entries.size(), index.entries.size());
+        EXPECT_EQ(ReadCurveFileIndex(path, CurveFileKind::Volt)->entries.size(),
+                  index.entries.size());
     }
     EXPECT_FALSE(ListVoltFile((dir / "missing.volt").string()).has_value());
 }

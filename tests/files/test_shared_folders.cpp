@@ -41,7 +41,7 @@ int Append(const std::string& path, int index, AppendMode mode = AppendMode::App
 
 std::vector<std::string> StoredNames(const std::string& path) {
     CurveStore store;
-    LoadCurveFile(path, 0, false, store);
+    LoadCurveFile(path, 0, CurveFileKind::Volt, store);
     std::vector<std::string> names;
     for (int k = 0; k < store.Count(); ++k) names.push_back(store.At(k)->GetName());
     return names;

@@ -178,7 +178,7 @@ TEST(VolReader, LoadingTakesEachEntryByItsPlace) {
     test::TempDir dir;
     test::WriteFile(dir / "x.vol", VolFile(PulseShared(2, 0, 10, 0), {a, b}));
     CurveStore store;
-    const LoadResult result = LoadCurveFile((dir / "x.vol").string(), 0, true, store);
+    const LoadResult result = LoadCurveFile((dir / "x.vol").string(), 0, CurveFileKind::Vol, store);
     EXPECT_EQ(result.status, LoadResult::Status::Done);
     ASSERT_EQ(store.Count(), 2);
     EXPECT_EQ(store.At(1)->GetCurrent(0), 2.0);

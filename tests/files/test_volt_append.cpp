@@ -48,9 +48,9 @@ TEST(VoltAppend, NewFileHoldsOneRecordInTheDocumentedLayout) {
     VoltRecordFields expected;
     expected.name = "k1";
     expected.comment = "za\xBF\xF3\xB3\xE6";
-    expected.slots[slot::Technique] = 2;
-    expected.slots[slot::PointCount] = 2;
-    expected.slots[slot::RawDataFlag] = 1;
+    expected.params[slot::Technique] = 2;
+    expected.params[slot::PointCount] = 2;
+    expected.params[slot::RawDataFlag] = 1;
     expected.points = {{0, -100, 0}, {20, -99, 0.25}};
     expected.raw = {0.5F, 1.5F, -2.0F};
     EXPECT_EQ(test::ReadFile(path), VoltFile({VoltRecord(expected)}));
@@ -70,8 +70,8 @@ TEST(VoltAppend, WritesCountPointsAndRawFlagWithoutSamplesAsZeroCount) {
     ASSERT_EQ(AppendOne(path, *curve).code, append_code::Ok);
     VoltRecordFields expected;
     expected.name = "m";
-    expected.slots[slot::PointCount] = 5;
-    expected.slots[slot::RawDataFlag] = 1;
+    expected.params[slot::PointCount] = 5;
+    expected.params[slot::RawDataFlag] = 1;
     expected.points = {{0, -100, 0}, {20, -99, 0.25}, {40, -98, 0.5}};
     EXPECT_EQ(test::ReadFile(path), VoltFile({VoltRecord(expected)}));
 }
@@ -112,7 +112,7 @@ TEST(VoltAppend, NameTakenIgnoringCaseGetsTheFirstFreeSuffix) {
         EXPECT_EQ(result.appendName, c.stored);
         EXPECT_EQ(curve->GetName(), c.stored);
         CurveStore store;
-        LoadCurveFile(path, 0, false, store);
+        LoadCurveFile(path, 0, CurveFileKind::Volt, store);
         ASSERT_EQ(store.Count(), int(c.inFile.size()) + 1);
         EXPECT_EQ(store.At(store.Count() - 1)->GetName(), c.stored);
     }
@@ -238,7 +238,7 @@ TEST(VoltAppend, ReplaceModeLeavesOnlyTheNewRecords) {
     Curve* list[] = {a.get(), b.get()};
     ASSERT_EQ(AppendVoltCurves(path, list, AppendMode::Replace).code, append_code::Ok);
     CurveStore store;
-    LoadCurveFile(path, 0, false, store);
+    LoadCurveFile(path, 0, CurveFileKind::Volt, store);
     ASSERT_EQ(store.Count(), 2);
     EXPECT_EQ(store.At(0)->GetName(), "k1");  // the old k1 records are gone
     EXPECT_EQ(store.At(1)->GetName(), "K100");
@@ -272,7 +272,7 @@ TEST(VoltAppend, AnyCurveReadsBackEqualWhenPointCountEqualsCount) {
     ASSERT_EQ(AppendVoltCurves(path, list).code, append_code::Ok);
 
     CurveStore store;
-    ASSERT_EQ(LoadCurveFile(path, 0, false, store).status, LoadResult::Status::Done);
+    ASSERT_EQ(LoadCurveFile(path, 0, CurveFileKind::Volt, store).status, LoadResult::Status::Done);
     ASSERT_EQ(store.Count(), int(curves.size()));
     for (size_t k = 0; k < curves.size(); ++k) {
         const Curve& written = *curves[k];
@@ -295,7 +295,7 @@ TEST(VoltAppend, CharactersWithoutAWindows1250CodeAreStoredAsQuestionMarks) {
     curve->SetComment("π ≈ 3");
     ASSERT_EQ(AppendOne(path, *curve).code, append_code::Ok);
     CurveStore store;
-    LoadCurveFile(path, 0, false, store);
+    LoadCurveFile(path, 0, CurveFileKind::Volt, store);
     ASSERT_EQ(store.Count(), 1);
     EXPECT_EQ(store.At(0)->GetName(), "?-?");
     EXPECT_EQ(store.At(0)->GetComment(), "? ? 3");

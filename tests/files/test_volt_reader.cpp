@@ -44,7 +44,7 @@ TEST(VoltReader, RefusesRecordsThatReachPastTheirEndOrHoldAbsurdCounts) {
     const std::vector<uint8_t> good = VoltRecord(ThreePoints());
     auto withSlot = [](int slotIndex, int32_t value) {
         VoltRecordFields fields = ThreePoints();
-        fields.slots[size_t(slotIndex)] = value;
+        fields.params[size_t(slotIndex)] = value;
         return fields;
     };
     VoltRecordFields rawCountTooBig = withSlot(slot::RawDataFlag, 1);
@@ -125,7 +125,7 @@ TEST(VoltReader, MoreSlotsThanKnownIsIncompatibleAndFewerLeaveTheRestZero) {
 
     VoltRecordFields narrow = ThreePoints();
     narrow.slotCount = 60;
-    for (int s = 0; s < 64; ++s) narrow.slots[size_t(s)] = s == slot::PointCount ? 3 : 1000 + s;
+    for (int s = 0; s < 64; ++s) narrow.params[size_t(s)] = s == slot::PointCount ? 3 : 1000 + s;
     const auto narrowFile = VoltFile({VoltRecord(narrow)});
     const CurveReadResult read = ReadVoltCurve(narrowFile, "k1", "f", store);
     ASSERT_EQ(read.code, 1);
@@ -143,9 +143,9 @@ TEST(VoltReader, ReadsFieldsAsStoredAndTakesTheUnitCode) {
         "\xA3\xF3"
         "d\x9F");                           // "Łódź" in Windows-1250
     fields.comment = "za\xBF\xF3\xB3\xE6";  // "zażółć"
-    fields.slots[slot::CurrentRange] = 1;
-    fields.slots[slot::Electrode] = 4;
-    fields.slots[slot::RawDataFlag] = 1;
+    fields.params[slot::CurrentRange] = 1;
+    fields.params[slot::Electrode] = 4;
+    fields.params[slot::RawDataFlag] = 1;
     fields.raw = {0.5F, -1.25F};
     CurveStore store;
     const auto file = VoltFile({VoltRecord(fields)});
@@ -165,7 +165,7 @@ TEST(VoltReader, ReadsFieldsAsStoredAndTakesTheUnitCode) {
 
 TEST(VoltReader, RawFlagWithoutSamplesReadsBackCleared) {
     VoltRecordFields fields = ThreePoints();
-    fields.slots[slot::RawDataFlag] = 1;
+    fields.params[slot::RawDataFlag] = 1;
     CurveStore store;
     const auto file = VoltFile({VoltRecord(fields)});
     ASSERT_EQ(ReadVoltCurve(file, "k1", "f", store).code, 1);
@@ -175,7 +175,7 @@ TEST(VoltReader, RawFlagWithoutSamplesReadsBackCleared) {
 
 TEST(VoltReader, PointCountBelowTheStoredPointsReadsFewerAndTheNextRecordStillReads) {
     VoltRecordFields first = ThreePoints("a");
-    first.slots[slot::PointCount] = 2;
+    first.params[slot::PointCount] = 2;
     const auto file = VoltFile({VoltRecord(first), VoltRecord(ThreePoints("b"))});
     CurveStore store;
     EXPECT_EQ(ReadAll(file, store), (std::vector<int>{1, 1}));
@@ -199,14 +199,15 @@ TEST(VoltReader, ByNameFindsTheFirstExactMatchButLoadingTakesEachRecord) {
     test::TempDir dir;
     test::WriteFile(dir / "dup.volt", bytes);
     CurveStore loaded;
-    const LoadResult all = LoadCurveFile((dir / "dup.volt").string(), 0, false, loaded);
+    const LoadResult all =
+        LoadCurveFile((dir / "dup.volt").string(), 0, CurveFileKind::Volt, loaded);
     EXPECT_EQ(all.status, LoadResult::Status::Done);
     ASSERT_EQ(loaded.Count(), 3);
     EXPECT_EQ(loaded.At(1)->GetComment(), "second");
     EXPECT_EQ(loaded.CurrentIndex(), 2);  // the last curve read is current
 
     CurveStore second;
-    LoadCurveFile((dir / "dup.volt").string(), 2, false, second);
+    LoadCurveFile((dir / "dup.volt").string(), 2, CurveFileKind::Volt, second);
     ASSERT_EQ(second.Count(), 1);
     EXPECT_EQ(second.At(0)->GetComment(), "second");
 }
@@ -216,7 +217,7 @@ TEST(LoadCurveFile, ReportsWhatStoppedTheLoadAndKeepsTheCurvesBeforeIt) {
     VoltRecordFields wide = ThreePoints("w");
     wide.slotCount = 70;
     VoltRecordFields bad = ThreePoints("bad");
-    bad.slots[slot::PointCount] = 9;
+    bad.params[slot::PointCount] = 9;
     test::WriteFile(dir / "wide.volt", VoltFile({VoltRecord(ThreePoints("a")), VoltRecord(wide)}));
     test::WriteFile(dir / "bad.volt", VoltFile({VoltRecord(ThreePoints("a")), VoltRecord(bad)}));
     test::WriteFile(dir / "empty.volt", VoltFile({}));
@@ -238,7 +239,8 @@ TEST(LoadCurveFile, ReportsWhatStoppedTheLoadAndKeepsTheCurvesBeforeIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " selection " + std::to_string(c.selection));
         CurveStore store;
-        const LoadResult result = LoadCurveFile((dir / c.file).string(), c.selection, false, store);
+        const LoadResult result =
+            LoadCurveFile((dir / c.file).string(), c.selection, CurveFileKind::Volt, store);
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.incompatible, c.incompatible);
         EXPECT_EQ(store.Count(), c.curves);
@@ -250,7 +252,7 @@ TEST(LoadCurveFile, ReportsWhatStoppedTheLoadAndKeepsTheCurvesBeforeIt) {
 TEST(LoadCurveFile, ReportsProgressRecordByRecord) {
     test::TempDir dir;
     VoltRecordFields bad = ThreePoints("bad");
-    bad.slots[slot::PointCount] = 9;
+    bad.params[slot::PointCount] = 9;
     const auto a = VoltRecord(ThreePoints("a"));
     test::WriteFile(dir / "three.volt", VoltFile({a, VoltRecord(ThreePoints("b")), a}));
     test::WriteFile(dir / "bad.volt", VoltFile({a, VoltRecord(bad), a}));
@@ -267,7 +269,7 @@ TEST(LoadCurveFile, ReportsProgressRecordByRecord) {
         SCOPED_TRACE(std::string(c.file) + " selection " + std::to_string(c.selection));
         CurveStore store;
         std::vector<std::pair<int, int>> calls;
-        LoadCurveFile((dir / c.file).string(), c.selection, false, store, nullptr,
+        LoadCurveFile((dir / c.file).string(), c.selection, CurveFileKind::Volt, store, nullptr,
                       [&](int done, int total) {
                           EXPECT_EQ(store.Count(), done);
                           calls.emplace_back(done, total);
@@ -282,7 +284,7 @@ TEST(LoadCurveFile, AllCurvesActiveStaysInForce) {
                     VoltFile({VoltRecord(ThreePoints("a")), VoltRecord(ThreePoints("b"))}));
     CurveStore store;
     store.SelectCurve(CurveStore::AllCurves);
-    LoadCurveFile((dir / "two.volt").string(), 0, false, store);
+    LoadCurveFile((dir / "two.volt").string(), 0, CurveFileKind::Volt, store);
     EXPECT_EQ(store.Count(), 2);
     EXPECT_EQ(store.CurrentIndex(), CurveStore::AllCurves);
 }

@@ -328,7 +328,7 @@ void CalibrationTest::fileRowsFollowTheStoreRows() {
 
 void CalibrationTest::standardAdditionFillsTheConcentrations() {
     AddPeaks({1.0, 2.0});
-    doc->Calibration().State().method = calibration_method::StandardAddition;
+    doc->Calibration().StateForTesting().method = calibration_method::StandardAddition;
     window->Action(cmd::CalibrationData)->trigger();
     bool shown = false;
     WhenModal<CalibrationDataDialog>([&](CalibrationDataDialog* d) {

@@ -14,7 +14,7 @@ using test::StaircaseEntry;
 class DocSeriesTest : public test::SeriesFixture {
   public:
     std::vector<const Curve*> CurvesOf(const std::string& file, CurveStore& into) {
-        EXPECT_EQ(LoadCurveFile((dir / file).string(), 0, false, into).status,
+        EXPECT_EQ(LoadCurveFile((dir / file).string(), 0, CurveFileKind::Volt, into).status,
                   LoadResult::Status::Done)
             << file;
         std::vector<const Curve*> out;
@@ -72,11 +72,11 @@ TEST_F(DocSeriesTest, ThreeEntriesRunUnattendedAndSaveUnderTheirNames) {
     for (size_t i = 0; i < pulses.size(); ++i) {
         const auto cmd = protocol::ReadPulseCommand(pulses[i]);
         ASSERT_TRUE(cmd);
-        EXPECT_EQ(cmd->slots[slot::ProgramFlag], programFlags[i]) << i;
-        EXPECT_EQ(cmd->slots[slot::StirrerSpeed], 41) << i;
-        EXPECT_EQ(cmd->slots[slot::HammerForce], 42) << i;
-        EXPECT_EQ(cmd->slots[slot::HammerPulseTime], 43) << i;
-        EXPECT_EQ(cmd->slots[slot::RawDataFlag], 0) << i;
+        EXPECT_EQ(cmd->params[slot::ProgramFlag], programFlags[i]) << i;
+        EXPECT_EQ(cmd->params[slot::StirrerSpeed], 41) << i;
+        EXPECT_EQ(cmd->params[slot::HammerForce], 42) << i;
+        EXPECT_EQ(cmd->params[slot::HammerPulseTime], 43) << i;
+        EXPECT_EQ(cmd->params[slot::RawDataFlag], 0) << i;
     }
     const auto chunks = transport.CommandsOf(protocol::command::ProgramContinuation);
     ASSERT_EQ(chunks.size(), 1u);

@@ -41,7 +41,7 @@ inline Measured Measure(CurveParams set, int fam, const CellConfig& cell,
         if (!DeriveLinearSet(set, set, flag)) return result;
         if (!run.CreateCurves(set, fam, {})) return result;
         protocol::LinearCommand cmd;
-        cmd.slots = set;
+        cmd.params = set;
         cmd.startPotentialFlag = flag;
         cmd.drops = drops;
         protocol::WriteLinearCommand(cmd, bytes);

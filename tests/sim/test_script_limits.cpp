@@ -17,24 +17,24 @@ TEST(ScriptLimits, ExtremeWireValuesMakeAScript) {
     for (const int32_t extreme : {INT32_MIN, INT32_MAX}) {
         SCOPED_TRACE(extreme);
         protocol::PulseCommand pulse;
-        pulse.slots = DefaultPulseSet();
+        pulse.params = DefaultPulseSet();
         pulse.step = extreme;
-        pulse.slots[slot::PointCount] = extreme;
-        pulse.slots[slot::Sampling] = sampling::Double;
-        pulse.slots[slot::ProgramFlag] = 1;
+        pulse.params[slot::PointCount] = extreme;
+        pulse.params[slot::Sampling] = sampling::Double;
+        pulse.params[slot::ProgramFlag] = 1;
         const int needed = ProgramValuesNeeded(pulse);
         EXPECT_EQ(needed, extreme > 0 ? INT32_MAX : 0);
-        pulse.slots[slot::PointCount] = 5;
+        pulse.params[slot::PointCount] = 5;
         auto pulseScript = MakePulseScript(pulse, {}, 0);
         ASSERT_NE(pulseScript, nullptr);
         std::deque<Action> actions;
         EXPECT_TRUE(pulseScript->Next(actions));
 
         protocol::LinearCommand linear;
-        linear.slots = DefaultLinearSet();
-        linear.slots[slot::SweepMode] = sweep::Multicyclic;
-        linear.slots[slot::Averaging] = extreme;
-        linear.slots[slot::PointCount] = 5;
+        linear.params = DefaultLinearSet();
+        linear.params[slot::SweepMode] = sweep::Multicyclic;
+        linear.params[slot::Averaging] = extreme;
+        linear.params[slot::PointCount] = 5;
         auto linearScript = MakeLinearScript(linear, 0);
         ASSERT_NE(linearScript, nullptr);
         actions.clear();

@@ -22,7 +22,7 @@ bool WriteText(const std::string& path, const std::string& text) {
 bool DocEvaluation::LoadTable(const std::string& path) {
     FileBytes bytes;
     if (ReadWholeFile(path, bytes, kMaxTableBytes) != ReadStatus::Ok) {
-        doc_.Op().ShowMessage("Próba otwarcia pliku nie powiodła się");
+        doc_.Op().ShowMessage(kOpenFailed);
         return false;
     }
     auto decoded =
@@ -46,7 +46,7 @@ bool DocEvaluation::SaveTable(const std::string& path) {
 }
 
 bool DocEvaluation::Evaluate() {
-    if (!doc_.RequireActive("Brak krzywej / krzywych aktywnych")) return false;
+    if (!doc_.RequireActive(kNoActiveCurves)) return false;
     if (table_.substances.empty()) {
         doc_.Op().ShowMessage("Tabela substancji jest pusta");
         return false;

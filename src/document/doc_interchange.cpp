@@ -22,7 +22,7 @@ int32_t Rounded(double value) {
 }  // namespace
 
 bool DocInterchange::ExportDataPackage(const std::string& folder) {
-    if (!doc_.RequireActive("Brak krzywej / krzywych aktywnych")) return false;
+    if (!doc_.RequireActive(kNoActiveCurves)) return false;
     std::vector<const Curve*> curves;
     for (const int k : doc_.Store().ActiveIndices()) curves.push_back(doc_.Store().At(k));
     switch (WriteDataPackage(folder, curves)) {
@@ -43,10 +43,10 @@ bool DocInterchange::ImportDataPackage(const std::string& path) {
         case DataPackageStatus::Ok:
             break;
         case DataPackageStatus::CannotOpen:
-            doc_.Op().ShowMessage("Próba otwarcia pliku nie powiodła się: " + read.file);
+            doc_.Op().ShowMessage(std::string(kOpenFailed) + ": " + read.file);
             return false;
         case DataPackageStatus::NoCurves:
-            doc_.Op().ShowMessage("Plik nie zawiera danych");
+            doc_.Op().ShowMessage(kFileHoldsNoData);
             return false;
         default:
             doc_.Op().ShowMessage(read.line > 0 ? "Niepoprawny pakiet danych: " + read.file +
@@ -65,7 +65,7 @@ bool DocInterchange::ImportDataPackage(const std::string& path) {
 std::optional<TextImportResult> DocInterchange::ReadTextFile(const std::string& path) {
     FileBytes bytes;
     if (ReadWholeFile(path, bytes, kMaxTextBytes) != ReadStatus::Ok) {
-        doc_.Op().ShowMessage("Próba otwarcia pliku nie powiodła się");
+        doc_.Op().ShowMessage(kOpenFailed);
         return std::nullopt;
     }
     TextImportResult r =
@@ -74,7 +74,7 @@ std::optional<TextImportResult> DocInterchange::ReadTextFile(const std::string& 
         case TextImportResult::Status::Ok:
             return r;
         case TextImportResult::Status::NoPoints:
-            doc_.Op().ShowMessage("Plik nie zawiera danych");
+            doc_.Op().ShowMessage(kFileHoldsNoData);
             break;
         case TextImportResult::Status::BadLine:
             doc_.Op().ShowMessage("Linia " + std::to_string(r.line) +

@@ -11,7 +11,7 @@
 namespace quorvel {
 
 void ExportDataPackageCommand(QWidget* parent, CQuorvelDoc& doc) {
-    if (!doc.RequireActive("Brak krzywej / krzywych aktywnych")) return;
+    if (!doc.RequireActive(kNoActiveCurves)) return;
     const QString folder = QFileDialog::getExistingDirectory(
         parent, QStringLiteral("Eksportuj pakiet danych - folder"), QString());
     if (folder.isEmpty()) return;

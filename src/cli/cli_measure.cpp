@@ -293,9 +293,9 @@ int RunMeasure(const QStringList& args) {
         QTimer poll;
         bool timedOut = false;
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            MeasurementState& m = doc.Measurement().Measurement();
             // Points that came just before a silence reach the journal all the same.
-            m.journal.FlushIfDue();
+            doc.Measurement().FlushJournalIfDue();
+            const MeasurementState& m = doc.Measurement().State();
             if (!m.run.IsRunning() && !m.finishing) loop.quit();
             if (!m.link->IsConnected() && m.run.IsRunning())
                 doc.Measurement().AbandonMeasurement("");

@@ -146,7 +146,7 @@ int Run(const std::string& path, const AnalyzerAddress& address, bool noWait, in
                         c->GetComment().c_str(), c->GetFileName().c_str());
             std::fflush(stdout);
         }
-        MeasurementState& m = doc.Measurement().Measurement();
+        const MeasurementState& m = doc.Measurement().State();
         if (!series.IsActive() && !m.run.IsRunning() && !m.finishing) loop.quit();
         if (!m.link->IsConnected() && m.run.IsRunning()) {
             std::fprintf(stderr, "%s\n", kDisconnected);

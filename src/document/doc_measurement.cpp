@@ -264,7 +264,7 @@ void MeasurementArea::MeasurementTick(int elapsedMs) {
         m.silentMs = 0;
         return;
     }
-    m.journal.FlushIfDue();
+    FlushJournalIfDue();
     m.silentMs += std::max(0, elapsedMs);
     if (m.stoppedAwaitingEnd) {
         if (m.silentMs > kStopAnswerMs) AbandonMeasurement("");

@@ -53,6 +53,10 @@ void MeasurementArea::JournalNewPoints() {
     m.journal.FlushIfDue();
 }
 
+void MeasurementArea::FlushJournalIfDue() {
+    Measurement().journal.FlushIfDue();
+}
+
 void MeasurementArea::CloseJournal(bool keep) {
     MeasurementState& m = Measurement();
     if (keep) {

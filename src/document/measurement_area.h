@@ -60,6 +60,9 @@ class MeasurementArea : private DocArea {
     // Offers the curves of journals left by a measurement that never ended and restores them
     // into the store, then asks where to save them (doc_recovery.cpp). True when any were.
     bool OfferRecovery();
+    // Writes the journal's buffered points when they are due (the window's tick does it; a
+    // program without the tick calls it from its own loop).
+    void FlushJournalIfDue();
     // Called by the link and the run (MeasurementEvents).
     void HandleMeasurementFrame(const uint8_t* frame);
     void HandleLinkError(const std::string& message);

@@ -381,15 +381,22 @@ void MeasurementArea::EndMeasurement(bool complete) {
 // Stamps the measurement curves and names them from the save form's name; a stopped
 // measurement's curves keep only the points they measured.
 void MeasurementArea::NameMeasurementCurves() {
+    const MeasurementState& m = Measurement();
+    NameMeasurementCurves(m.measurementName, m.measurementComment);
+}
+
+void MeasurementArea::NameMeasurementCurves(const std::string& curveName,
+                                            const std::string& comment) {
     MeasurementState& m = Measurement();
     MeasurementRun& run = m.run;
+    if (run.CurveCount() == 0) return;
     const CurveParams& first = run.CurveAt(0)->Params();
     const bool linear = first[slot::Technique] == technique::LinearSweep;
     const bool multi = !linear && first[slot::Electrode] == electrode::MultiElectrode;
     const std::vector<int> channels = ActiveChannels(first[slot::ChannelMask]);
     const int count = run.CurveCount();
     const bool cyclicPulse = !linear && first[slot::SweepMode] == sweep::Cyclic;
-    const std::string base = m.measurementName.empty() ? "USER" : m.measurementName;
+    const std::string base = curveName.empty() ? "USER" : curveName;
     for (int k = 0; k < count; ++k) {
         Curve* c = run.CurveAt(k);
         const bool ret = linear ? (k % 2 == 1) : (cyclicPulse && k >= count / 2);
@@ -403,8 +410,17 @@ void MeasurementArea::NameMeasurementCurves() {
         if (c->GetCount() < c->GetParam(slot::PointCount))
             c->SetParam(slot::PointCount, c->GetCount());
         c->SetName(ret ? "r" + name : name);
-        c->SetComment(m.measurementComment);
+        c->SetComment(comment);
     }
+}
+
+std::vector<Curve*> MeasurementArea::MeasuredCurves() {
+    MeasurementRun& run = Measurement().run;
+    std::vector<Curve*> curves;
+    for (int k = 0; k < run.CurveCount(); ++k) {
+        if (run.CurveAt(k)->GetCount() > 0) curves.push_back(run.CurveAt(k));
+    }
+    return curves;
 }
 
 // Moves the measured curves into the store, the last one active; curves without a point stay
@@ -448,10 +464,7 @@ bool MeasurementArea::SaveMeasurement() {
         const std::string path = WithExtension(form->path, ".volt");
         files_.lastCurveFile = path;
         NameMeasurementCurves();
-        std::vector<Curve*> curves;
-        for (int k = 0; k < run.CurveCount(); ++k) {
-            if (run.CurveAt(k)->GetCount() > 0) curves.push_back(run.CurveAt(k));
-        }
+        const std::vector<Curve*> curves = MeasuredCurves();
         // The files' append reports a failure itself; the form then opens again.
         if (AppendCurves(path, curves) != append_code::Ok) continue;
         KeepMeasurementCurves();

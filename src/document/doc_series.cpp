@@ -283,42 +283,16 @@ void DocSeries::FailedChunkSend() {
 // --- end of a measurement ----------------------------------------------------------------------
 
 void DocSeries::SaveCurves() {
-    MeasurementState& m = doc_.Measurement().Measurement();
-    MeasurementRun& run = m.run;
-    if (run.CurveCount() == 0) return;
+    MeasurementArea& measurement = doc_.Measurement();
+    if (measurement.State().run.CurveCount() == 0) return;
     const SeriesEntry& entry = state_.program.Current();
-    const CurveParams& first = run.CurveAt(0)->Params();
-    const bool linear = first[slot::Technique] == technique::LinearSweep;
-    const bool multi = !linear && first[slot::Electrode] == electrode::MultiElectrode;
-    const std::vector<int> channels = ActiveChannels(first[slot::ChannelMask]);
-    const bool cyclicPulse = !linear && first[slot::SweepMode] == sweep::Cyclic;
-    const int count = run.CurveCount();
-    const std::string base = entry.curveName.empty() ? "USER" : entry.curveName;
-    std::vector<Curve*> curves;
-    for (int k = 0; k < count; ++k) {
-        Curve* c = run.CurveAt(k);
-        const bool ret = linear ? (k % 2 == 1) : (cyclicPulse && k >= count / 2);
-        std::string name = base;
-        if (multi && !channels.empty()) {
-            const int channel = channels[static_cast<size_t>(k) % channels.size()];
-            name = m.settings.channelNames[static_cast<size_t>(channel)] + ":" + base;
-        }
-        c->StampDateTime();
-        if (c->GetCount() < c->GetParam(slot::PointCount))
-            c->SetParam(slot::PointCount, c->GetCount());
-        c->SetName(ret ? "r" + name : name);
-        c->SetComment(entry.comment);
-        curves.push_back(c);
-    }
+    measurement.NameMeasurementCurves(entry.curveName, entry.comment);
+    const std::vector<Curve*> curves = measurement.MeasuredCurves();
     // A failed write has shown its message; the curves still go into the store, so nothing
     // measured is lost and the operator can save them by hand.
-    if (!entry.fileName.empty())
+    if (!entry.fileName.empty() && !curves.empty())
         doc_.Files().AppendCurves(WithExtension(entry.fileName, ".volt"), curves);
-    doc_.ArmUndo();
-    CurveStore& store = doc_.Store();
-    int last = CurveStore::NoCurve;
-    while (store.PendingCount() > 0) last = store.AddExisting(store.DetachPending(0));
-    store.SelectCurve(last);
+    measurement.KeepMeasurementCurves();
 }
 
 void DocSeries::AfterMeasurement() {

@@ -63,6 +63,13 @@ class MeasurementArea : private DocArea {
     // Writes the journal's buffered points when they are due (the window's tick does it; a
     // program without the tick calls it from its own loop).
     void FlushJournalIfDue();
+    // The end of a measurement whose curves are saved without the save form (a series): names
+    // and stamps the curves (a measurement name, `r` before a return sweep, the channel before a
+    // multi-electrode curve), gives those with a measured point, and moves these into the store,
+    // the last one active.
+    void NameMeasurementCurves(const std::string& curveName, const std::string& comment);
+    std::vector<Curve*> MeasuredCurves();
+    void KeepMeasurementCurves();
     // Called by the link and the run (MeasurementEvents).
     void HandleMeasurementFrame(const uint8_t* frame);
     void HandleLinkError(const std::string& message);
@@ -83,7 +90,6 @@ class MeasurementArea : private DocArea {
     void CloseJournal(bool keep);
     bool SaveMeasurement();
     void NameMeasurementCurves();
-    void KeepMeasurementCurves();
     void LeaveMeasuringMode();
 };
 

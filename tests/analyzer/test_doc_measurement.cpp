@@ -421,10 +421,14 @@ TEST_F(DocMeasurementTest, RunEndingWithoutItsEndFrameOffersWhatWasMeasured) {
         op.saves.push_back(Operator::MeasurementSave{path, "part", ""});
         c.end(*this);
         const bool viaStart = op.questions.empty();
-        if (viaStart) ASSERT_TRUE(doc.Measurement().StartMeasurement());
+        if (viaStart) {
+            ASSERT_TRUE(doc.Measurement().StartMeasurement());
+        }
         EXPECT_EQ(op.questions, std::vector<std::string>{"Czy zapisać wynik pomiaru?"});
         EXPECT_EQ(op.messages.empty(), std::string(c.message).empty());
-        if (!op.messages.empty()) EXPECT_EQ(op.messages.back(), c.message);
+        if (!op.messages.empty()) {
+            EXPECT_EQ(op.messages.back(), c.message);
+        }
         EXPECT_FALSE(doc.Measurement().LastMeasurementComplete());
         EXPECT_EQ(doc.Measurement().IsMeasuring(), viaStart);
         ASSERT_EQ(doc.Store().Count(), 1);
@@ -436,7 +440,9 @@ TEST_F(DocMeasurementTest, RunEndingWithoutItsEndFrameOffersWhatWasMeasured) {
         ASSERT_EQ(LoadCurveFile(path + ".volt", 0, CurveFileKind::Volt, reread).status,
                   LoadResult::Status::Done);
         EXPECT_EQ(reread.At(0)->GetCount(), measured);
-        if (!viaStart) ASSERT_TRUE(doc.Measurement().StartMeasurement());
+        if (!viaStart) {
+            ASSERT_TRUE(doc.Measurement().StartMeasurement());
+        }
         EXPECT_EQ(transport.connects, c.connects);
         doc.Measurement().StopMeasurement();
         transport.Deliver(EncodePulseSamples(true, 1, 0, {}));

@@ -92,7 +92,9 @@ TEST(Journal, ReadsBackWhatWasWrittenAndStopsAtATornOrDamagedTail) {
             ASSERT_LE(cut[k].current.size(), all[k].current.size()) << n;
             for (size_t i = 0; i < cut[k].current.size(); ++i) {
                 const bool redone = k == 1 && i == 1 && cut[k].current[i] == 6.0;
-                if (!redone) ASSERT_EQ(cut[k].current[i], all[k].current[i]) << n;
+                if (!redone) {
+                    ASSERT_EQ(cut[k].current[i], all[k].current[i]) << n;
+                }
             }
             points += cut[k].current.size();
         }

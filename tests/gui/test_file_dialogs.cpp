@@ -351,7 +351,7 @@ void FileDialogTest::saveFormKeysAndFilterName() {
     WhenModal<SaveForm>([&](SaveForm* form) {
         filters = form->nameFilters();
         form->activateWindow();
-        QTest::qWaitForWindowActive(form);
+        QVERIFY(QTest::qWaitForWindowActive(form));
         auto* name = form->findChild<QLineEdit*>(QStringLiteral("curveName"));
         name->setFocus();
         // The comment's label leads there by Alt+M; Return makes a new line, Ctrl+Return

@@ -13,6 +13,7 @@
 #include "gui/calibration_data_dialog.h"
 #include "gui/calibration_results_dialog.h"
 #include "gui/calibration_settings_dialog.h"
+#include "gui/dialog_test_support.h"
 #include "gui/graph_control.h"
 #include "gui/icons.h"
 #include "gui/main_window.h"
@@ -36,6 +37,7 @@
 #include <memory>
 
 using namespace quorvel;
+using quorvel::test::WhenModal;
 
 namespace {
 
@@ -55,32 +57,6 @@ std::unique_ptr<Curve> PeakCurve(const std::string& name, double height) {
     curve->SetParam(slot::StartPotential, -500);
     curve->SetParam(slot::EndPotential, -300);
     return curve;
-}
-
-// Runs step on the modal dialog of type T as soon as it is shown. A dialog the step leaves open
-// is closed so that a failing test ends.
-template <typename T>
-void WhenModal(std::function<void(T*)> step) {
-    auto* poll = new QTimer;
-    auto* clock = new QElapsedTimer;
-    clock->start();
-    QObject::connect(poll, &QTimer::timeout, [poll, clock, step] {
-        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (dialog == nullptr && clock->elapsed() < 5000) return;
-        poll->stop();
-        poll->deleteLater();
-        delete clock;
-        if (dialog == nullptr) {
-            qWarning("the expected dialog did not appear");
-            return;
-        }
-        step(dialog);
-        if (dialog->isVisible()) {
-            qWarning("the dialog was left open");
-            QTimer::singleShot(0, dialog, &QDialog::reject);
-        }
-    });
-    poll->start(10);
 }
 
 template <typename T>

@@ -7,6 +7,7 @@
 #include "document/cquorvel_doc.h"
 #include "document/scripted_operator.h"
 #include "gui/dialog_commands.h"
+#include "gui/dialog_test_support.h"
 #include "gui/file_dialogs.h"
 #include "gui/gui_operator.h"
 #include "gui/open_curves_dialog.h"
@@ -34,6 +35,7 @@
 
 using namespace quorvel;
 using quorvel::test::ScriptedOperator;
+using quorvel::test::WhenModal;
 
 namespace {
 
@@ -45,29 +47,6 @@ bool WaitFor(const std::function<bool()>& condition, int ms = 5000) {
         QTest::qWait(10);
     }
     return true;
-}
-
-// Runs step on the first modal widget of type T once it is shown (the command under test is
-// blocked in its exec()); a step that leaves it open has it rejected.
-template <typename T>
-void WhenModal(std::function<void(T*)> step) {
-    auto* poll = new QTimer;
-    auto* clock = new QElapsedTimer;
-    clock->start();
-    QObject::connect(poll, &QTimer::timeout, [poll, clock, step] {
-        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (dialog == nullptr && clock->elapsed() < 5000) return;
-        poll->stop();
-        poll->deleteLater();
-        delete clock;
-        if (dialog == nullptr) {
-            qWarning("the expected dialog did not appear");
-            return;
-        }
-        step(dialog);
-        if (dialog->isVisible()) QTimer::singleShot(0, dialog, &QDialog::reject);
-    });
-    poll->start(10);
 }
 
 QAbstractButton* AcceptButton(QFileDialog* dialog) {

@@ -5,6 +5,7 @@
 // The project headers come first: they use names that Qt defines as macros.
 #include "document/cquorvel_doc.h"
 #include "document/scripted_operator.h"
+#include "gui/dialog_test_support.h"
 #include "gui/icons.h"
 #include "gui/main_window.h"
 #include "gui/report_dialog.h"
@@ -28,32 +29,9 @@
 
 using namespace quorvel;
 using quorvel::test::ScriptedOperator;
+using quorvel::test::WhenModal;
 
 namespace {
-
-// Runs step on the settings dialog as soon as the command under test shows it.
-void WhenDialog(std::function<void(QvPrintU*)> step) {
-    auto* poll = new QTimer;
-    auto* clock = new QElapsedTimer;
-    clock->start();
-    QObject::connect(poll, &QTimer::timeout, [poll, clock, step] {
-        auto* dialog = qobject_cast<QvPrintU*>(QApplication::activeModalWidget());
-        if (dialog == nullptr && clock->elapsed() < 5000) return;
-        poll->stop();
-        poll->deleteLater();
-        delete clock;
-        if (dialog == nullptr) {
-            qWarning("the settings dialog did not appear");
-            return;
-        }
-        step(dialog);
-        if (dialog->isVisible()) {
-            qWarning("the dialog was left open");
-            QTimer::singleShot(0, dialog, &QDialog::reject);
-        }
-    });
-    poll->start(10);
-}
 
 std::unique_ptr<Curve> SmallCurve() {
     auto curve = std::make_unique<Curve>(20);
@@ -92,7 +70,7 @@ class ReportsTest : public QObject {
         doc.Select(0);
         doc.Reports().SetSettings({"stary opis", "", "", "", report_kind::Standard});
 
-        WhenDialog([](QvPrintU* dialog) {
+        WhenModal<QvPrintU>([](QvPrintU* dialog) {
             QCOMPARE(dialog->windowTitle(), QStringLiteral("Raporty - ustawienia"));
             auto* description = dialog->findChild<QLineEdit*>(QStringLiteral("description"));
             QCOMPARE(description->text(), QStringLiteral("stary opis"));
@@ -108,7 +86,7 @@ class ReportsTest : public QObject {
         QCOMPARE(doc.Reports().Settings().operatorName, std::string("J. Nowak"));
         QCOMPARE(doc.Reports().Settings().reportKind, report_kind::Full);
 
-        WhenDialog([](QvPrintU* dialog) {
+        WhenModal<QvPrintU>([](QvPrintU* dialog) {
             dialog->findChild<QLineEdit*>(QStringLiteral("description"))->setText("inny");
             Click(dialog, "cancel");
         });

@@ -82,7 +82,7 @@ TEST(EvaluationSim, TwoCouplesGiveTheirConcentrationsByACalibration) {
     };
     // Both couples transfer one electron with equal diffusion coefficients: one calibration
     // serves both.
-    for (const Case c : {Case{At("A", 120), concA, 100.0}, Case{At("B", -180), concB, -200.0}}) {
+    for (const Case& c : {Case{At("A", 120), concA, 100.0}, Case{At("B", -180), concB, -200.0}}) {
         SCOPED_TRACE(c.s.name);
         PeakEvaluation r = EvaluateSubstance(e, i, c.s);
         ASSERT_TRUE(r.detected);

@@ -49,9 +49,11 @@ TEST(EvaluationReport, RowsRunOverAsManyFramedPagesAsTheyNeed) {
         EXPECT_EQ(Count(painter, "-400.2"), (rows + 1) / 2);  // "%.1f" of the detected rows
         EXPECT_EQ(Count(painter, "nie wykryto"), rows / 2);
         // Every row lies inside the frame, above the page number.
-        for (const auto& call : painter.texts)
-            if (call.text.rfind("krzywa ", 0) == 0)
+        for (const auto& call : painter.texts) {
+            if (call.text.rfind("krzywa ", 0) == 0) {
                 EXPECT_LT(call.box.top + page.L, page.H - page.margin);
+            }
+        }
     }
 }
 

@@ -89,7 +89,9 @@ TEST(ReportKinds, CurveReportLeavesTheUpperHalfEmpty) {
     DrawReport(report_kind::CurveAndParameters, painter, page, data);
     for (const auto& call : painter.texts) {
         const bool frame = call.box.top == 40 || call.box.top == page.H - 58;
-        if (!frame) EXPECT_GE(call.box.top, page.H / 2) << call.text;
+        if (!frame) {
+            EXPECT_GE(call.box.top, page.H / 2) << call.text;
+        }
     }
     EXPECT_TRUE(painter.ellipses.empty());
 }

@@ -202,16 +202,16 @@ ReadOnlyFile::~ReadOnlyFile() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-int64_t ReadOnlyFile::Size() const {
+int64_t FileSizeOf(int fd) {
     struct stat st {};
-    if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
+    if (fd < 0 || ::fstat(fd, &st) != 0) return -1;
     return static_cast<int64_t>(st.st_size);
 }
 
-bool ReadOnlyFile::ReadAt(int64_t offset, void* out, size_t n) const {
+bool ReadFullyAt(int fd, int64_t offset, void* out, size_t n) {
     auto* dst = static_cast<uint8_t*>(out);
     while (n > 0) {
-        const ssize_t got = ::pread(fd_, dst, n, static_cast<off_t>(offset));
+        const ssize_t got = ::pread(fd, dst, n, static_cast<off_t>(offset));
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) return false;
         dst += got;
@@ -219,6 +219,14 @@ bool ReadOnlyFile::ReadAt(int64_t offset, void* out, size_t n) const {
         n -= static_cast<size_t>(got);
     }
     return true;
+}
+
+int64_t ReadOnlyFile::Size() const {
+    return FileSizeOf(fd_);
+}
+
+bool ReadOnlyFile::ReadAt(int64_t offset, void* out, size_t n) const {
+    return ReadFullyAt(fd_, offset, out, n);
 }
 
 bool FileExists(const std::string& path) {

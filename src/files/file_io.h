@@ -66,6 +66,11 @@ class SafeFileWriter {
 // Writes data as the whole new content of path through a SafeFileWriter.
 bool WriteFileSafely(const std::string& path, std::span<const uint8_t> data);
 
+// Size of an open file, -1 when unknown; reads exactly n bytes at offset (false on a short read
+// or an error). Shared by the file classes below and the locked file of the appends.
+int64_t FileSizeOf(int fd);
+bool ReadFullyAt(int fd, int64_t offset, void* out, size_t n);
+
 // A read-only regular file for positioned reads (a written file checked as it is on disk, a
 // file listed from its headers); anything else (a pipe, a device, a folder) is not open.
 class ReadOnlyFile {

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <thread>
 
+#include "files/file_io.h"
+
 namespace quorvel {
 
 namespace {
@@ -70,22 +72,11 @@ LockStatus LockedFile::Open(const std::string& path, int waitMs) {
 }
 
 int64_t LockedFile::Size() const {
-    struct stat st {};
-    if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
-    return static_cast<int64_t>(st.st_size);
+    return FileSizeOf(fd_);
 }
 
 bool LockedFile::ReadAt(int64_t offset, void* out, size_t n) const {
-    auto* dst = static_cast<uint8_t*>(out);
-    while (n > 0) {
-        const ssize_t got = ::pread(fd_, dst, n, static_cast<off_t>(offset));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        dst += got;
-        offset += got;
-        n -= static_cast<size_t>(got);
-    }
-    return true;
+    return ReadFullyAt(fd_, offset, out, n);
 }
 
 bool LockedFile::WriteAt(int64_t offset, const void* data, size_t n) {

@@ -314,7 +314,7 @@ void DocSeries::SaveCurves() {
     // measured is lost and the operator can save them by hand.
     if (!entry.fileName.empty())
         doc_.Files().AppendCurves(WithExtension(entry.fileName, ".volt"), curves);
-    doc_.ArmUndo();
+    doc_.ArmUndo("pomiar");
     CurveStore& store = doc_.Store();
     int last = CurveStore::NoCurve;
     while (store.PendingCount() > 0) last = store.AddExisting(store.DetachPending(0));

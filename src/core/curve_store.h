@@ -63,6 +63,8 @@ class CurveStore {
     bool Redo();
     UndoHistory& History() { return history_; }
     const UndoHistory& History() const { return history_; }
+    // Drops the oldest steps that no longer fit the history's limits.
+    void TrimUndo() { history_.Trim(curves_); }
     // Bytes the undo and redo steps hold beyond what they share with the curves of the store.
     size_t UndoBytes() const { return history_.HeldBytes(curves_); }
 

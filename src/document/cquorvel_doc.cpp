@@ -48,6 +48,8 @@ void CQuorvelDoc::RefreshViews() {
         store_.Current()->GetRawCount() == 0) {
         store_.SelectCurve(CurveStore::NoCurve);
     }
+    // What a command's own undo step costs is known only now that it has changed the curves.
+    store_.TrimUndo();
     view_->Refresh();
 }
 

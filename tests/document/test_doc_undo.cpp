@@ -196,6 +196,7 @@ TEST(DocUndoMemory, ATinyLimitDropsTheOldestStepsButKeepsTheNewest) {
         for (int k = 0; k < 6; ++k) doc.Processing().ShiftActiveCurve(1.0);
         const UndoHistory& history = doc.Store().History();
         EXPECT_EQ(history.UndoCount() < 6, c.dropsSteps) << c.limit;
+        EXPECT_LE(doc.Store().UndoBytes(), c.limit) << c.limit;
         // Every undo goes back exactly one shift, and what is left fits the limit.
         double expected = 6.0;
         while (history.CanUndo()) {

@@ -2,6 +2,7 @@
 #include "core/curve_store.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace quorvel {
 
@@ -83,20 +84,34 @@ void CurveStore::RemoveAllPending() {
     pending_.clear();
 }
 
-void CurveStore::ArmUndo() {
-    undoCurves_.clear();
-    undoCurves_.reserve(curves_.size());
-    for (const auto& curve : curves_) undoCurves_.push_back(std::make_unique<Curve>(*curve));
-    undoIndex_ = currentIndex_;
-    undoArmed_ = true;
+UndoStep CurveStore::Snapshot(std::string name) const {
+    UndoStep step;
+    step.name = std::move(name);
+    step.curves.reserve(curves_.size());
+    for (const auto& curve : curves_) step.curves.push_back(std::make_unique<Curve>(*curve));
+    step.selection = currentIndex_;
+    return step;
+}
+
+void CurveStore::Restore(UndoStep step) {
+    curves_ = std::move(step.curves);  // the replaced curves release their plots as they go
+    SelectCurve(step.selection);
+    history_.Trim(curves_);
+}
+
+void CurveStore::ArmUndo(const std::string& name) {
+    history_.Record(Snapshot(name), curves_);
 }
 
 bool CurveStore::Undo() {
-    if (!undoArmed_) return false;
-    undoArmed_ = false;
-    curves_ = std::move(undoCurves_);
-    undoCurves_.clear();
-    SelectCurve(undoIndex_);
+    if (!history_.CanUndo()) return false;
+    Restore(history_.TakeUndo(Snapshot(std::string())));
+    return true;
+}
+
+bool CurveStore::Redo() {
+    if (!history_.CanRedo()) return false;
+    Restore(history_.TakeRedo(Snapshot(std::string())));
     return true;
 }
 

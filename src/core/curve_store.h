@@ -2,15 +2,17 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/curve.h"
+#include "core/undo_history.h"
 
 namespace quorvel {
 
 // The document's ordered curves (a curve's index is its row in the curve list), the curves of
 // a measurement in progress, the current-curve selector, the X-axis mode, the current-unit
-// code and a one-level undo slot.
+// code and the undo history.
 class CurveStore {
   public:
     static constexpr int NoCurve = -1;
@@ -53,11 +55,18 @@ class CurveStore {
     int XAxisMode() const { return xAxisMode_; }
     void SetXAxisMode(int mode) { xAxisMode_ = mode; }
 
-    // Saves copies of all curves and the selection as the one undo step.
-    void ArmUndo();
-    bool UndoArmed() const { return undoArmed_; }
-    // Restores the saved step (curves and selection); false when none was armed.
+    // Saves copies of all curves and the selection as a new undo step under the command's name
+    // and clears the redo list.
+    void ArmUndo(const std::string& name);
+    // Restores the curves and the selection of the step before / after; false when none.
     bool Undo();
+    bool Redo();
+    UndoHistory& History() { return history_; }
+    const UndoHistory& History() const { return history_; }
+    // Drops the oldest steps that no longer fit the history's limits.
+    void TrimUndo() { history_.Trim(curves_); }
+    // Bytes the undo and redo steps hold beyond what they share with the curves of the store.
+    size_t UndoBytes() const { return history_.HeldBytes(curves_); }
 
   private:
     std::vector<std::unique_ptr<Curve>> curves_;
@@ -65,9 +74,10 @@ class CurveStore {
     int currentIndex_ = NoCurve;
     int unitCode_ = 5;
     int xAxisMode_ = 0;
-    std::vector<std::unique_ptr<Curve>> undoCurves_;
-    int undoIndex_ = NoCurve;
-    bool undoArmed_ = false;
+    UndoHistory history_;
+
+    UndoStep Snapshot(std::string name) const;
+    void Restore(UndoStep step);
 };
 
 }  // namespace quorvel

@@ -48,18 +48,20 @@ void CQuorvelDoc::RefreshViews() {
         store_.Current()->GetRawCount() == 0) {
         store_.SelectCurve(CurveStore::NoCurve);
     }
+    // What a command's own undo step costs is known only now that it has changed the curves.
+    store_.TrimUndo();
     view_->Refresh();
 }
 
-void CQuorvelDoc::ArmUndo() {
-    store_.ArmUndo();
+void CQuorvelDoc::ArmUndo(const std::string& name) {
+    store_.ArmUndo(name);
 }
 
 DocArea::DocArea(CQuorvelDoc& doc)
     : doc_(doc), store_(doc.store_), op_(doc.op_), view_(&doc.views_) {}
 
-void DocArea::ArmUndo() {
-    doc_.ArmUndo();
+void DocArea::ArmUndo(const std::string& name) {
+    doc_.ArmUndo(name);
 }
 
 void DocArea::RefreshViews() {
@@ -79,10 +81,10 @@ bool CQuorvelDoc::RequireActive(const char* message) {
 void CQuorvelDoc::DeleteActive() {
     const int current = store_.CurrentIndex();
     if (current == CurveStore::AllCurves) {
-        ArmUndo();
+        ArmUndo("usunięcie wszystkich krzywych");
         store_.RemoveAll();
     } else if (store_.At(current) != nullptr) {
-        ArmUndo();
+        ArmUndo("usunięcie krzywej");
         store_.Remove(current);
     } else {
         op_.ShowMessage(kNoActiveCurve);
@@ -94,7 +96,7 @@ void CQuorvelDoc::DeleteActive() {
 
 void CQuorvelDoc::DeleteAll() {
     if (!op_.AskYesNo("Czy na pewno usunąć wszystkie krzywe?", kDeleteCaption)) return;
-    ArmUndo();
+    ArmUndo("usunięcie wszystkich krzywych");
     store_.RemoveAll();
     store_.SelectCurve(CurveStore::NoCurve);
     RefreshViews();
@@ -106,7 +108,7 @@ void CQuorvelDoc::DeleteInactive() {
     // Only with exactly one curve active is anything removed: with none active, deleting
     // "the others" would take every curve, which is not what the operator asked for.
     if (store_.At(current) == nullptr) return;
-    ArmUndo();
+    ArmUndo("usunięcie nieaktywnych krzywych");
     std::unique_ptr<Curve> kept = store_.Detach(current);
     store_.RemoveAll();
     store_.SelectCurve(store_.AddExisting(std::move(kept)));
@@ -137,7 +139,7 @@ void CQuorvelDoc::Rename(const std::string& name, const std::string& comment) {
         op_.ShowMessage(kNoActiveCurves);
         return;
     }
-    ArmUndo();
+    ArmUndo("zmiana nazwy");
     Curve* curve = store_.Current();
     curve->SetName(Utf8Truncate(name, kCurveNameMaxLength));
     curve->SetComment(Utf8Truncate(comment, kCurveCommentMaxLength));
@@ -165,6 +167,21 @@ void CQuorvelDoc::SetAxisMode(int mode) {
 void CQuorvelDoc::Undo() {
     if (!store_.Undo()) return;
     RefreshViews();
+}
+
+void CQuorvelDoc::Redo() {
+    if (!store_.Redo()) return;
+    RefreshViews();
+}
+
+std::string CQuorvelDoc::UndoText() const {
+    const UndoHistory& history = store_.History();
+    return history.CanUndo() ? "Cofnij: " + history.UndoName() : "Cofnij";
+}
+
+std::string CQuorvelDoc::RedoText() const {
+    const UndoHistory& history = store_.History();
+    return history.CanRedo() ? "Ponów: " + history.RedoName() : "Ponów";
 }
 
 }  // namespace quorvel

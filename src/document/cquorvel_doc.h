@@ -40,9 +40,10 @@ class CQuorvelDoc {
     View& GetView() { return views_; }
     void RefreshViews();
 
-    // Saves one undo step (the curves and the selection as they are now). Every command that
-    // changes or removes curves calls it first, once, after its checks and confirmations.
-    void ArmUndo();
+    // Saves one undo step (the curves and the selection as they are now) under the command's
+    // name, a short noun phrase ("wygładzanie"). Every command that changes or removes curves
+    // calls it first, once, after its checks and confirmations.
+    void ArmUndo(const std::string& name);
 
     // Curve list commands.
     void DeleteActive();
@@ -58,6 +59,11 @@ class CQuorvelDoc {
     // 0 potential, 1 time, 2 number of the non-averaged sample.
     void SetAxisMode(int mode);
     void Undo();
+    void Redo();
+    // The texts of the undo and redo commands: "Cofnij: wygładzanie", or plain "Cofnij" /
+    // "Ponów" when there is nothing to undo or redo.
+    std::string UndoText() const;
+    std::string RedoText() const;
 
     // Shows "Brak krzywej aktywnej" (or the given text) and gives false when no curve is
     // active; the processing commands start with it.

@@ -23,7 +23,7 @@ class DocArea {
     ~DocArea() = default;
 
     // The document's own commands, which every area's commands use.
-    void ArmUndo();
+    void ArmUndo(const std::string& name);
     void RefreshViews();
     bool RequireActive(const char* message = kNoActiveCurve);
 

@@ -36,7 +36,7 @@ MeasurementSettings& FilesArea::MeasurementParams() {
 bool FilesArea::LoadCurveFile(const std::string& path, int selection, CurveFileKind kind,
                               const LoadProgress& progress) {
     const LoadResult result = quorvel::LoadCurveFile(
-        path, selection, kind, store_, [this] { ArmUndo(); }, progress);
+        path, selection, kind, store_, [this] { ArmUndo("wczytanie krzywych"); }, progress);
     files_.workingFolder = result.folder;
     bool ok = true;
     switch (result.status) {

@@ -54,7 +54,7 @@ bool DocInterchange::ImportDataPackage(const std::string& path) {
                                                 : "Niepoprawny pakiet danych: " + read.file);
             return false;
     }
-    doc_.ArmUndo();
+    doc_.ArmUndo("wczytanie pakietu danych");
     int last = -1;
     for (auto& curve : read.curves) last = doc_.Store().AddExisting(std::move(curve));
     if (doc_.Store().CurrentIndex() != CurveStore::AllCurves) doc_.Store().SelectCurve(last);
@@ -106,7 +106,7 @@ void DocInterchange::AddTextCurve(const TextImportResult& points, const TextImpo
     curve->SetParam(slot::XRangeStart, Rounded(*lo));
     curve->SetParam(slot::XRangeEnd, Rounded(*hi));
     curve->StampDateTime();
-    doc_.ArmUndo();
+    doc_.ArmUndo("wczytanie pliku tekstowego");
     const int index = doc_.Store().AddExisting(std::move(curve));
     if (doc_.Store().CurrentIndex() != CurveStore::AllCurves) doc_.Store().SelectCurve(index);
     doc_.RefreshViews();

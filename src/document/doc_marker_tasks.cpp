@@ -24,7 +24,7 @@ void ProcessingArea::ShiftActiveCurve(double dy) {
     Curve* curve = store_.Current();
     // A click without a point under it (or an undefined one) would spoil every current.
     if (curve == nullptr || !std::isfinite(dy)) return;
-    ArmUndo();
+    ArmUndo("przesunięcie");
     for (int i = 0; i < curve->GetCount(); ++i) curve->SetCurrent(i, curve->GetCurrent(i) + dy);
     RefreshViews();
 }

@@ -426,7 +426,7 @@ std::vector<Curve*> MeasurementArea::MeasuredCurves() {
 // Moves the measured curves into the store, the last one active; curves without a point stay
 // pending and are dropped with the rest.
 void MeasurementArea::KeepMeasurementCurves() {
-    ArmUndo();
+    ArmUndo("pomiar");
     int last = CurveStore::NoCurve;
     for (int i = 0; i < store_.PendingCount();) {
         if (store_.PendingAt(i)->GetCount() > 0) {

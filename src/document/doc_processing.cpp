@@ -95,7 +95,7 @@ void ProcessingArea::Smooth() {
         op_.ShowMessage(kMedianOnRecords, kMedianErrorCaption);
         return;
     }
-    ArmUndo();
+    ArmUndo("wygładzanie");
     for (int index : store_.ActiveIndices()) SmoothCurve(*store_.At(index), itRecords);
     RefreshViews();
 }
@@ -111,7 +111,7 @@ bool ProcessingArea::ApplySpikeRemoval(const InterpretationSettings& settings) {
     }
     if (!RequireActive(kNoActiveCurves)) return false;
     CopySpikeFields(settings, processing_.settings);
-    ArmUndo();
+    ArmUndo("usuwanie zaburzeń");
     if (store_.CurrentIndex() == CurveStore::AllCurves) {
         // Each curve is made the single active curve in turn, as the command always did, so
         // the CGMDE record handling applies to each; no message is shown.
@@ -137,7 +137,7 @@ void ProcessingArea::Average() {
         return;
     }
     if (!CanAverage(store_)) return;  // different point counts: nothing happens, no message
-    ArmUndo();
+    ArmUndo("uśrednianie");
     AverageCurves(store_);
     RefreshViews();
 }
@@ -175,7 +175,7 @@ void ProcessingArea::SubtractGeneratedBackground() {
         HideGeneratedBackground();
         return;
     }
-    ArmUndo();
+    ArmUndo("odejmowanie tła");
     SubtractBackgroundModel(processing_.background, *curve, store_.XAxisMode());
     processing_.background.backgroundShown = false;
     RefreshViews();
@@ -240,7 +240,7 @@ void ProcessingArea::SubtractBackgroundFrom(const std::vector<int>& indices) {
     for (const int index : indices)
         if (FitsBackground(background, *store_.At(index))) fitting.push_back(index);
     if (!fitting.empty()) {
-        ArmUndo();
+        ArmUndo("odejmowanie tła");
         for (const int index : fitting)
             SubtractBackground(background, *store_.At(index), store_.XAxisMode());
     }

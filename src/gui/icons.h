@@ -60,6 +60,7 @@ inline constexpr int Undo = 32841;
 inline constexpr int DeleteActive = 57635;
 inline constexpr int CopyParamsAlias = 57634;
 inline constexpr int UndoAlias = 57643;
+inline constexpr int Redo = 57644;
 inline constexpr int StopAlias = 32843;
 inline constexpr int Paste = 57637;
 inline constexpr int New = 57600;

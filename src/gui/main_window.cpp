@@ -278,6 +278,7 @@ void MainWindow::BuildMenus() {
     // Commands of the window without a menu entry.
     Make(cmd::Stop, "Zatrzymanie pomiaru", [this] { StopMeasurement(); });
     Make(cmd::Undo, "Cofnij", [&doc] { doc.Undo(); });
+    Make(cmd::Redo, "Ponów", [&doc] { doc.Redo(); });
 
     for (const Prompt& prompt : kPrompts) {
         const QStringList parts = QString::fromUtf8(prompt.text).split(QLatin1Char('\n'));
@@ -286,6 +287,8 @@ void MainWindow::BuildMenus() {
             action->setToolTip(parts.value(1).trimmed());
         }
     }
+    // The undo button's tooltip names the step once there is one (UpdateCommands).
+    Action(cmd::Undo)->setProperty("promptTip", Action(cmd::Undo)->toolTip());
 }
 
 void MainWindow::BuildToolBar() {
@@ -343,6 +346,7 @@ void MainWindow::BuildAccelerators() {
     Make(cmd::UndoAlias, "Cofnij", [this] { Action(cmd::Undo)->trigger(); });
     keys(cmd::UndoAlias,
          {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)});
+    keys(cmd::Redo, {QKeySequence(Qt::CTRL | Qt::Key_Y)});
     Make(cmd::StopAlias, "Zatrzymanie pomiaru", [this] { StopMeasurement(); });
     keys(cmd::StopAlias, {QKeySequence(Qt::Key_Escape)});
     Make(cmd::Help, "Pomoc", [this] { ShowHelp(); });
@@ -373,6 +377,15 @@ void MainWindow::UpdateCommands() {
         if (command == cmd::Stop || command == cmd::StopAlias) enabled = !(locked && !running);
         action->setEnabled(enabled);
     }
+    // Undo and redo name the step they would take and are greyed without one.
+    QAction* undo = Action(cmd::Undo);
+    undo->setText(QString::fromStdString(doc_.UndoText()));
+    undo->setEnabled(undo->isEnabled() && doc_.Store().History().CanUndo());
+    undo->setToolTip(doc_.Store().History().CanUndo() ? undo->text() + QStringLiteral("    Ctrl+Z")
+                                                      : undo->property("promptTip").toString());
+    QAction* redo = Action(cmd::Redo);
+    redo->setText(QString::fromStdString(doc_.RedoText()));
+    redo->setEnabled(redo->isEnabled() && doc_.Store().History().CanRedo());
     // The whole menu but help is greyed while the form is locked.
     for (QAction* menu : menuBar()->actions()) {
         const bool help =

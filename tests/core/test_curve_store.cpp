@@ -21,7 +21,7 @@ TEST(CurveStore, NewStoreDefaults) {
     EXPECT_EQ(store.CurrentIndex(), CurveStore::NoCurve);
     EXPECT_EQ(store.UnitCode(), 5);
     EXPECT_EQ(store.XAxisMode(), 0);
-    EXPECT_FALSE(store.UndoArmed());
+    EXPECT_FALSE(store.History().CanUndo());
     EXPECT_EQ(store.At(0), nullptr);
     EXPECT_EQ(store.At(-2), nullptr);
 }
@@ -75,7 +75,7 @@ TEST(CurveStore, UndoRestoresCurvesAndSelection) {
     for (const char* n : {"a", "b"}) AddNamed(store, n);
     store.At(1)->AddPoint(1, 2, 3);
     store.SelectCurve(1);
-    store.ArmUndo();
+    store.ArmUndo("test");
     store.At(1)->SetCurrent(0, 99);
     store.Remove(0);
     store.SelectCurve(CurveStore::NoCurve);
@@ -84,7 +84,7 @@ TEST(CurveStore, UndoRestoresCurvesAndSelection) {
     EXPECT_EQ(store.At(0)->GetName(), "a");
     EXPECT_EQ(store.At(1)->GetCurrent(0), 3);
     EXPECT_EQ(store.CurrentIndex(), 1);
-    EXPECT_FALSE(store.UndoArmed());
+    EXPECT_FALSE(store.History().CanUndo());
     EXPECT_FALSE(store.Undo());
 }
 
@@ -93,7 +93,7 @@ TEST(CurveStore, UndoStepSharesTheColumnsACommandLeavesAlone) {
     CurveStore store;
     AddNamed(store, "a");
     for (int k = 0; k < 3; ++k) store.At(0)->AddPoint(k, k, k);
-    store.ArmUndo();
+    store.ArmUndo("test");
     for (double& value : store.At(0)->WritableCurrents()) value *= 2;
     const CurvePoints live = store.At(0)->Points();
     ASSERT_TRUE(store.Undo());

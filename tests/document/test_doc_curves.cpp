@@ -91,7 +91,7 @@ TEST_F(DocCurves, DeleteAllAsksTheQuestionAndUndoRestores) {
     doc.Undo();
     EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(doc.Store().CurrentIndex(), 1);
-    // One level only: a second undo changes nothing.
+    // The one step is taken back; a second undo changes nothing.
     doc.Undo();
     EXPECT_EQ(doc.Store().Count(), 3);
 }
@@ -99,10 +99,10 @@ TEST_F(DocCurves, DeleteAllAsksTheQuestionAndUndoRestores) {
 TEST_F(DocCurves, RefusedCommandsDoNotArmUndo) {
     doc.Store().SelectCurve(0);
     doc.DeleteAll();  // answered No
-    EXPECT_FALSE(doc.Store().UndoArmed());
+    EXPECT_FALSE(doc.Store().History().CanUndo());
     doc.Store().SelectCurve(-1);
     doc.DeleteActive();
-    EXPECT_FALSE(doc.Store().UndoArmed());
+    EXPECT_FALSE(doc.Store().History().CanUndo());
 }
 
 TEST_F(DocCurves, RenameNeedsACurrentCurveAndLimitsLengths) {

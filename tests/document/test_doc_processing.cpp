@@ -98,7 +98,7 @@ TEST_F(DocProcessing, CommandsRefuseWithTheirMessages) {
         c.command(caseDoc);
         ASSERT_EQ(caseOp.messages.size(), 1u) << c.name;
         EXPECT_EQ(caseOp.messages[0], c.message) << c.name;
-        EXPECT_FALSE(caseDoc.Store().UndoArmed()) << c.name;
+        EXPECT_FALSE(caseDoc.Store().History().CanUndo()) << c.name;
         for (int k = 0; k < c.curves; ++k)
             EXPECT_EQ(caseDoc.Store().At(k)->GetCurrent(5), Bumpy(5)) << c.name;
     }
@@ -308,7 +308,7 @@ TEST_F(DocProcessing, AveragingAndItsUndo) {
     doc.Processing().Average();  // different point counts: nothing, silently
     EXPECT_EQ(doc.Store().Count(), 3);
     EXPECT_TRUE(op.messages.empty());
-    EXPECT_FALSE(doc.Store().UndoArmed());
+    EXPECT_FALSE(doc.Store().History().CanUndo());
     doc.Store().Remove(2);
     AddCurve(20, [](int) { return 6.0; });
     doc.Processing().Average();
@@ -327,7 +327,7 @@ TEST_F(DocProcessing, PeakSearchAndHeights) {
     EXPECT_EQ(view.peakMarkRequests, 1);
     ASSERT_EQ(doc.Processing().State().peaks.size(), 1u);
     EXPECT_EQ(doc.Processing().State().peaks[0].index, 100);
-    EXPECT_FALSE(doc.Store().UndoArmed());
+    EXPECT_FALSE(doc.Store().History().CanUndo());
     doc.Processing().ClearPeakMarks();
     EXPECT_FALSE(doc.Processing().State().peakMarks);
 

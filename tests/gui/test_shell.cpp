@@ -80,6 +80,7 @@ class ShellTest : public QObject {
     void droppedFileLoadsAndFits();
     void graphClicksKeysAndReadoutCursor();
     void acceleratorsOfTheTable();
+    void undoAndRedoKeysNameTheirSteps();
     void promptsNameTheirCommands();
     void lockDisablesEverythingButStop();
     void menuItemsHaveUniqueLetters();
@@ -395,6 +396,42 @@ void ShellTest::acceleratorsOfTheTable() {
     // Ctrl+Z brings it back (the deletion armed the undo step).
     QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(doc->Store().Count(), 1);
+}
+
+void ShellTest::undoAndRedoKeysNameTheirSteps() {
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QAction* undo = window->Action(cmd::Undo);
+    QAction* redo = window->Action(cmd::Redo);
+    QCOMPARE(undo->text(), QStringLiteral("Cofnij"));
+    QVERIFY(!undo->isEnabled());
+    QCOMPARE(redo->text(), QStringLiteral("Ponów"));
+    QVERIFY(!redo->isEnabled());
+    AddCurve(MakeCurve("a", 10, -500, 10, 1.0, 0.1));
+    AddCurve(MakeCurve("b", 10, -500, 10, 2.0, 0.1));
+    doc->Select(0);
+    QTest::keyClick(window.get(), Qt::Key_Delete, Qt::ShiftModifier);
+    doc->Rename("x", "");  // nothing is current after the deletion: refused, no step
+    doc->Select(0);
+    doc->Rename("x", "");
+    QCOMPARE(undo->text(), QStringLiteral("Cofnij: zmiana nazwy"));
+    QCOMPARE(undo->toolTip(), QStringLiteral("Cofnij: zmiana nazwy    Ctrl+Z"));
+    QVERIFY(undo->isEnabled());
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(doc->Store().At(0)->GetName(), std::string("b"));
+    QCOMPARE(undo->text(), QStringLiteral("Cofnij: usunięcie krzywej"));
+    QCOMPARE(redo->text(), QStringLiteral("Ponów: zmiana nazwy"));
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(doc->Store().Count(), 2);
+    QVERIFY(!undo->isEnabled());
+    QCOMPARE(undo->toolTip(), QStringLiteral("Cofnij operację na krzywej / krzywych.    Ctrl+Z"));
+    QCOMPARE(Form().CurveList()->count(), 2);
+    QTest::keyClick(window.get(), Qt::Key_Y, Qt::ControlModifier);
+    QTest::keyClick(window.get(), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(doc->Store().Count(), 1);
+    QCOMPARE(doc->Store().At(0)->GetName(), std::string("x"));
+    QCOMPARE(redo->text(), QStringLiteral("Ponów"));
+    QVERIFY(!redo->isEnabled());
 }
 
 void ShellTest::promptsNameTheirCommands() {

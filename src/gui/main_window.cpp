@@ -166,7 +166,7 @@ void MainWindow::BuildMenus() {
         Make(cmd::ReadParams, "&Czytaj parametry", [self, &doc] { ReadParams(self, doc); }));
     file->addAction(Make(cmd::CopyParams, "Kop&iuj parametry\tCtrl+C",
                          [&doc] { doc.Files().CopyCurveParametersCommand(); }));
-    file->addSeparator();
+    QAction* beforeExit = file->addSeparator();
     file->addAction(Make(cmd::Exit, "&Koniec\tCtrl+K", [this] { close(); }));
 
     QMenu* measure = bar->addMenu(QStringLiteral("Po&miar"));
@@ -279,6 +279,10 @@ void MainWindow::BuildMenus() {
     Make(cmd::Stop, "Zatrzymanie pomiaru", [this] { StopMeasurement(); });
     Make(cmd::Undo, "Cofnij", [&doc] { doc.Undo(); });
     Make(cmd::Redo, "Ponów", [&doc] { doc.Redo(); });
+    // The undo history is reached from the file menu too, where each item names its step.
+    file->insertAction(beforeExit, Action(cmd::Undo));
+    file->insertAction(beforeExit, Action(cmd::Redo));
+    file->insertSeparator(Action(cmd::Undo));
 
     for (const Prompt& prompt : kPrompts) {
         const QStringList parts = QString::fromUtf8(prompt.text).split(QLatin1Char('\n'));
@@ -378,13 +382,16 @@ void MainWindow::UpdateCommands() {
         action->setEnabled(enabled);
     }
     // Undo and redo name the step they would take and are greyed without one.
+    const QString undoText = QString::fromStdString(doc_.UndoText());
     QAction* undo = Action(cmd::Undo);
-    undo->setText(QString::fromStdString(doc_.UndoText()));
+    undo->setText(QString(undoText).replace(0, 6, QStringLiteral("Co&fnij")) +
+                  QStringLiteral("\tCtrl+Z"));
     undo->setEnabled(undo->isEnabled() && doc_.Store().History().CanUndo());
-    undo->setToolTip(doc_.Store().History().CanUndo() ? undo->text() + QStringLiteral("    Ctrl+Z")
+    undo->setToolTip(doc_.Store().History().CanUndo() ? undoText + QStringLiteral("    Ctrl+Z")
                                                       : undo->property("promptTip").toString());
     QAction* redo = Action(cmd::Redo);
-    redo->setText(QString::fromStdString(doc_.RedoText()));
+    redo->setText(QString::fromStdString(doc_.RedoText()).replace(0, 5, QStringLiteral("Po&nów")) +
+                  QStringLiteral("\tCtrl+Y"));
     redo->setEnabled(redo->isEnabled() && doc_.Store().History().CanRedo());
     // The whole menu but help is greyed while the form is locked.
     for (QAction* menu : menuBar()->actions()) {

@@ -403,9 +403,13 @@ void ShellTest::undoAndRedoKeysNameTheirSteps() {
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
     QAction* undo = window->Action(cmd::Undo);
     QAction* redo = window->Action(cmd::Redo);
-    QCOMPARE(undo->text(), QStringLiteral("Cofnij"));
+    // Both are items of the file menu; their text there is what the checks below read.
+    const QList<QAction*> fileItems = window->menuBar()->actions().at(0)->menu()->actions();
+    QVERIFY(fileItems.contains(undo) && fileItems.contains(redo));
+    const auto shown = [](QAction* a) { return a->text().section('\t', 0, 0).remove('&'); };
+    QCOMPARE(shown(undo), QStringLiteral("Cofnij"));
     QVERIFY(!undo->isEnabled());
-    QCOMPARE(redo->text(), QStringLiteral("Ponów"));
+    QCOMPARE(shown(redo), QStringLiteral("Ponów"));
     QVERIFY(!redo->isEnabled());
     AddCurve(MakeCurve("a", 10, -500, 10, 1.0, 0.1));
     AddCurve(MakeCurve("b", 10, -500, 10, 2.0, 0.1));
@@ -414,13 +418,13 @@ void ShellTest::undoAndRedoKeysNameTheirSteps() {
     doc->Rename("x", "");  // nothing is current after the deletion: refused, no step
     doc->Select(0);
     doc->Rename("x", "");
-    QCOMPARE(undo->text(), QStringLiteral("Cofnij: zmiana nazwy"));
+    QCOMPARE(shown(undo), QStringLiteral("Cofnij: zmiana nazwy"));
     QCOMPARE(undo->toolTip(), QStringLiteral("Cofnij: zmiana nazwy    Ctrl+Z"));
     QVERIFY(undo->isEnabled());
     QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(doc->Store().At(0)->GetName(), std::string("b"));
-    QCOMPARE(undo->text(), QStringLiteral("Cofnij: usunięcie krzywej"));
-    QCOMPARE(redo->text(), QStringLiteral("Ponów: zmiana nazwy"));
+    QCOMPARE(shown(undo), QStringLiteral("Cofnij: usunięcie krzywej"));
+    QCOMPARE(shown(redo), QStringLiteral("Ponów: zmiana nazwy"));
     QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(doc->Store().Count(), 2);
     QVERIFY(!undo->isEnabled());
@@ -430,7 +434,7 @@ void ShellTest::undoAndRedoKeysNameTheirSteps() {
     QTest::keyClick(window.get(), Qt::Key_Y, Qt::ControlModifier);
     QCOMPARE(doc->Store().Count(), 1);
     QCOMPARE(doc->Store().At(0)->GetName(), std::string("x"));
-    QCOMPARE(redo->text(), QStringLiteral("Ponów"));
+    QCOMPARE(shown(redo), QStringLiteral("Ponów"));
     QVERIFY(!redo->isEnabled());
 }
 

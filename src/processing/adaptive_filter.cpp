@@ -69,12 +69,15 @@ void AdaptivePolynomial(std::span<const double> in, std::span<double> out, int w
                 squared[i - from] = d * d;
             }
             // Window sums are formed directly (not by a running difference) so an exact fit
-            // keeps residual sums of exactly zero.
-            for (int k = first; k < last; ++k) {
-                double sum = 0.0;
-                const double* s = squared.data() + (k - m - from);
-                for (int i = 0; i < width; ++i) sum += s[i];
-                residual[t][k - first] = sum;
+            // keeps residual sums of exactly zero. The loop over points is the inner one: each
+            // sum still adds its terms in window order, but the points are summed side by side
+            // instead of waiting on one chain of additions each.
+            double* sums = residual[t].data();
+            const int count = last - first;
+            std::fill(sums, sums + count, 0.0);
+            for (int i = 0; i < width; ++i) {
+                const double* s = squared.data() + (first - m - from) + i;
+                for (int k = 0; k < count; ++k) sums[k] += s[k];
             }
         }
         for (int k = first; k < last; ++k) {

@@ -22,6 +22,13 @@ constexpr std::array<double, 27> kCritical99 = {
     4052.0, 98.49, 34.11, 21.19, 16.26, 13.74, 12.25, 11.26, 10.56, 10.04, 9.65, 9.33, 9.07, 8.86,
     8.68,   8.53,  8.4,   8.28,  8.18,  8.1,   8.02,  7.95,  7.88,  7.82,  7.77, 7.72, 7.68};
 
+// sums[k] += terms[k]; the two never overlap, which the compiler is told so that it adds
+// several points per instruction.
+QUORVEL_VECTOR_CLONES
+void AddInto(double* __restrict sums, const double* __restrict terms, int count) {
+    for (int k = 0; k < count; ++k) sums[k] += terms[k];
+}
+
 }  // namespace
 
 double AdaptiveCriticalValue(int nu, int confidence) {
@@ -75,10 +82,8 @@ void AdaptivePolynomial(std::span<const double> in, std::span<double> out, int w
             double* sums = residual[t].data();
             const int count = last - first;
             std::fill(sums, sums + count, 0.0);
-            for (int i = 0; i < width; ++i) {
-                const double* s = squared.data() + (first - m - from) + i;
-                for (int k = 0; k < count; ++k) sums[k] += s[k];
-            }
+            for (int i = 0; i < width; ++i)
+                AddInto(sums, squared.data() + (first - m - from) + i, count);
         }
         for (int k = first; k < last; ++k) {
             double value = smooth[0][k - from];

@@ -12,6 +12,9 @@
 #include <qcustomplot.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +26,7 @@
 #include "files/curve_file_loader.h"
 #include "files/volt_append.h"
 #include "gui/graph_control.h"
+#include "gui/load_progress.h"
 #include "gui/mes_form.h"
 
 namespace {
@@ -122,6 +126,15 @@ void BM_BareReplot(benchmark::State& state) {
     for (auto _ : state) bare.plot.replot(QCustomPlot::rpImmediateRefresh);
 }
 
+// The same replot with the curves drawn without antialiasing, as the window draws a store of
+// many curves.
+void BM_BareReplotAliased(benchmark::State& state) {
+    Bare bare(Curves(state), Points(state));
+    bare.plot.setNotAntialiasedElements(QCP::aePlottables);
+    bare.plot.replot(QCustomPlot::rpImmediateRefresh);
+    for (auto _ : state) bare.plot.replot(QCustomPlot::rpImmediateRefresh);
+}
+
 void BM_FormRefresh(benchmark::State& state) {
     Form form(Curves(state), Points(state));
     for (auto _ : state) form.form->Refresh();
@@ -184,19 +197,38 @@ const std::string& ArchivePath() {
 
 // Opening the archive in the window as a dropped file is opened: the load, the refresh that
 // gives every curve its plot and the fit of the whole view; the window answers again after it.
+// The counter longest_stall_ms is the longest the event loop went without turning (a timer
+// that asks to fire all the time notes the gaps between its turns).
 void BM_OpenArchive(benchmark::State& state) {
     const std::string& path = ArchivePath();
+    double longestStall = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         auto form = std::make_unique<Form>(0, 2);
-        state.ResumeTiming();
-        form->form->LoadWithFit([&] {
-            if (!form->doc.Files().LoadAllFromFile(path)) state.SkipWithError("load failed");
+        QElapsedTimer clock;
+        qint64 last = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            const qint64 now = clock.elapsed();
+            longestStall = std::max(longestStall, static_cast<double>(now - last));
+            last = now;
         });
+        ticker.start(0);
+        state.ResumeTiming();
+        clock.start();
+        LoadProgressShow progress(form->form.get());
+        form->form->LoadWithFit([&] {
+            if (!form->doc.Files().LoadAllFromFile(path, progress.Callback()))
+                state.SkipWithError("load failed");
+        });
+        const qint64 end = clock.elapsed();
+        longestStall = std::max(longestStall, static_cast<double>(end - last));
         state.PauseTiming();
+        ticker.stop();
         form.reset();
         state.ResumeTiming();
     }
+    state.counters["longest_stall_ms"] = longestStall;
 }
 
 // The anchors of the same run: what "quorvel-cli info" does for the archive (its header
@@ -220,6 +252,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_BareReplot)->Apply(Sizes)->Args({10'000, 400});  // the archive's replot
+BENCHMARK(BM_BareReplotAliased)->Apply(Sizes)->Args({10'000, 400});
 BENCHMARK(BM_FormRefresh)->Apply(Sizes);
 BENCHMARK(BM_BareSetDataReplot)->Apply(Sizes);
 BENCHMARK(BM_FormRefreshChanged)->Apply(Sizes);

@@ -158,6 +158,30 @@ void BM_SpikesKurtosis(benchmark::State& state) {
     SpikeRun(state, spike_test::Kurtosis);
 }
 BENCHMARK(BM_SpikesDixon)->Apply(Sizes);
+
+// The laboratory's case: Dixon spike removal with the default settings over 1,000 curves of
+// 4,000 points each, as the processing command runs it over a whole store.
+void BM_SpikesDixonCurves(benchmark::State& state) {
+    constexpr int kCurves = 1'000;
+    constexpr size_t kPoints = 4'000;
+    const auto& data = Data();
+    std::vector<std::vector<double>> inputs;
+    for (int c = 0; c < kCurves; ++c) {
+        const size_t start = (static_cast<size_t>(c) * 977) % (data.size() - kPoints);
+        std::vector<double> in(data.begin() + start, data.begin() + start + kPoints);
+        for (size_t i = 100 + c % 50; i < in.size(); i += 397) in[i] += 3.0;  // planted spikes
+        inputs.push_back(std::move(in));
+    }
+    const InterpretationSettings settings;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::unique_ptr<Curve>> curves;
+        for (const auto& in : inputs) curves.push_back(MakeCurve(in));
+        state.ResumeTiming();
+        for (auto& curve : curves) benchmark::DoNotOptimize(RemoveSpikes(*curve, settings));
+    }
+}
+BENCHMARK(BM_SpikesDixonCurves)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SpikesMedian)->Apply(Sizes);
 BENCHMARK(BM_SpikesSkewness)->Apply(Sizes);
 BENCHMARK(BM_SpikesKurtosis)->Apply(Sizes);

@@ -15,6 +15,9 @@ namespace {
 
 constexpr const char* kCursorLayer = "cursors";
 constexpr const char* kOverlayLayer = "overlays";  // above the curves, below the cursors
+// Above this many plots the curves are drawn without antialiasing: a pile of thousands of lines
+// looks the same either way, and the smooth edges cost a third of the replot.
+constexpr size_t kAntialiasedPlotLimit = 500;
 constexpr double kCursorGrabPixels = 6.0;
 constexpr double kValueMargin = 0.05;  // share of the Y span left free above and below
 
@@ -688,6 +691,8 @@ void GraphControl::OnMouseRelease(QMouseEvent*) {
 }
 
 void GraphControl::BeforeReplot() {
+    plot_->setNotAntialiasedElements(plots_.size() > kAntialiasedPlotLimit ? QCP::aePlottables
+                                                                           : QCP::aeNone);
     if (autoX_) plot_->xAxis->rescale(true);
     if (autoY_) plot_->yAxis->rescale(true);
 }

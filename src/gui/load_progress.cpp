@@ -44,4 +44,11 @@ void LoadProgressShow::Update(int done, int total) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+void EventPump::Tick() {
+    const qint64 now = clock_.elapsed();
+    if (now - lastEvents_ < kEventsEveryMs) return;
+    lastEvents_ = now;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 }  // namespace quorvel

@@ -32,4 +32,16 @@ class LoadProgressShow {
     QPointer<QProgressDialog> dialog_;
 };
 
+// Lets the events other than the operator's input through at least every 50 ms while a long
+// piece of work runs on the user-interface thread; Tick() between its steps is cheap.
+class EventPump {
+  public:
+    EventPump() { clock_.start(); }
+    void Tick();
+
+  private:
+    QElapsedTimer clock_;
+    qint64 lastEvents_ = 0;
+};
+
 }  // namespace quorvel

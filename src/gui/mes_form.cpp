@@ -17,6 +17,7 @@
 #include <QUrl>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <span>
 
 #include "core/curve_params.h"
@@ -81,6 +82,8 @@ MesForm::MesForm(CQuorvelDoc& doc, QWidget* parent)
       readoutTimer_(new QTimer(this)) {
     setAcceptDrops(true);
     curveList_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Every row is one line of text: the list need not measure thousands of rows one by one.
+    curveList_->setUniformItemSizes(true);
     curveList_->setAccessibleName(QStringLiteral("Lista krzywych"));
     for (size_t i = 0; i < kButtonTexts.size(); ++i) {
         buttons_[i] = new QPushButton(QString::fromUtf8(kButtonTexts[i]), this);
@@ -194,8 +197,16 @@ GraphPlot* MesForm::EnsurePlot(Curve& curve, int index, const QColor& color) {
 }
 
 void MesForm::Refresh() {
-    if (refreshing_) return;
+    // A refresh asked for while the events flow in the middle of one comes right after it.
+    if (refreshing_) {
+        refreshAgain_ = true;
+        return;
+    }
     refreshing_ = true;
+    // The refresh that follows a load gives thousands of curves their plots: the window keeps
+    // answering meanwhile.
+    std::optional<EventPump> pump;
+    if (fitPending_) pump.emplace();
     CurveStore& store = doc_.Store();
     const int mode = store.XAxisMode();
     const int active = store.CurrentIndex();
@@ -218,16 +229,29 @@ void MesForm::Refresh() {
             plot->SetColor(isActive ? activeColour_ : inactiveColour_);
             plot->SetLineCode(graph::LineCurve);
             plot->SetVisible(true);
+            if (pump) pump->Tick();
+        }
+        // The list is filled after the plots: a list that lays itself out whenever the events
+        // flow would lay out all its items again each time.
+        // All names go in at once: one insertion instead of one per curve.
+        const int count = store.Count();
+        QStringList names, files;
+        names.reserve(count);
+        files.reserve(count);
+        for (int i = 0; i < count; ++i) {
+            const Curve& curve = *store.At(i);
             // The name comes first so that a narrow list does not cut it off; the whole path
             // is the tooltip.
-            const QString file = Text(curve.GetFileName());
-            auto* item = new QListWidgetItem(
-                Text(curve.GetName()) + QStringLiteral("   ") + QFileInfo(file).fileName(),
-                curveList_);
-            item->setToolTip(file);
-            item->setData(Qt::UserRole, i);
-            if (i == active) curveList_->setCurrentRow(i);
+            files << Text(curve.GetFileName());
+            names << Text(curve.GetName()) + QStringLiteral("   ") + QFileInfo(files[i]).fileName();
         }
+        curveList_->addItems(names);
+        for (int i = 0; i < count; ++i) {
+            QListWidgetItem* item = curveList_->item(i);
+            item->setToolTip(files[i]);
+            item->setData(Qt::UserRole, i);
+        }
+        if (active >= 0 && active < count) curveList_->setCurrentRow(active);
         RefreshOverlay(mode);
         if (active == CurveStore::AllCurves && store.Count() > 0) curveList_->setCurrentRow(0);
     }
@@ -254,6 +278,10 @@ void MesForm::Refresh() {
     }
     graph_->Repaint();
     refreshing_ = false;
+    if (refreshAgain_) {
+        refreshAgain_ = false;
+        QTimer::singleShot(0, this, [this] { Refresh(); });
+    }
 }
 
 void MesForm::MarkersChanged(bool reset) {

@@ -143,6 +143,7 @@ class MesForm : public QWidget, public PlotOwner {
     bool fitPending_ = false;
     bool measurementEnded_ = false;
     bool refreshing_ = false;
+    bool refreshAgain_ = false;
 };
 
 }  // namespace quorvel

@@ -22,6 +22,13 @@ constexpr std::array<double, 27> kCritical99 = {
     4052.0, 98.49, 34.11, 21.19, 16.26, 13.74, 12.25, 11.26, 10.56, 10.04, 9.65, 9.33, 9.07, 8.86,
     8.68,   8.53,  8.4,   8.28,  8.18,  8.1,   8.02,  7.95,  7.88,  7.82,  7.77, 7.72, 7.68};
 
+// sums[k] += terms[k]; the two never overlap, which the compiler is told so that it adds
+// several points per instruction.
+QUORVEL_VECTOR_CLONES
+void AddInto(double* __restrict sums, const double* __restrict terms, int count) {
+    for (int k = 0; k < count; ++k) sums[k] += terms[k];
+}
+
 }  // namespace
 
 double AdaptiveCriticalValue(int nu, int confidence) {
@@ -69,13 +76,14 @@ void AdaptivePolynomial(std::span<const double> in, std::span<double> out, int w
                 squared[i - from] = d * d;
             }
             // Window sums are formed directly (not by a running difference) so an exact fit
-            // keeps residual sums of exactly zero.
-            for (int k = first; k < last; ++k) {
-                double sum = 0.0;
-                const double* s = squared.data() + (k - m - from);
-                for (int i = 0; i < width; ++i) sum += s[i];
-                residual[t][k - first] = sum;
-            }
+            // keeps residual sums of exactly zero. The loop over points is the inner one: each
+            // sum still adds its terms in window order, but the points are summed side by side
+            // instead of waiting on one chain of additions each.
+            double* sums = residual[t].data();
+            const int count = last - first;
+            std::fill(sums, sums + count, 0.0);
+            for (int i = 0; i < width; ++i)
+                AddInto(sums, squared.data() + (first - m - from) + i, count);
         }
         for (int k = first; k < last; ++k) {
             double value = smooth[0][k - from];

@@ -39,6 +39,31 @@ class SortedWindow {
                                [&](const Ranked& r) { return r.index == index; });
         if (it != items_.end()) items_.erase(it);
     }
+    // Erase(oldIndex) followed by Insert(value, index) in one pass: only the items between the
+    // leaving and the entering position move. NaN has no place in the order, so it takes the
+    // general path, which puts it where the two steps always have.
+    void Replace(int oldIndex, double value, int index) {
+        auto at = std::find_if(items_.begin(), items_.end(),
+                               [&](const Ranked& r) { return r.index == oldIndex; });
+        if (at == items_.end() || std::isnan(value) || std::isnan(at->value)) {
+            Insert(value, index);
+            Erase(oldIndex);
+            return;
+        }
+        size_t i = static_cast<size_t>(at - items_.begin());
+        if (!(value < items_[i].value)) {
+            while (i + 1 < items_.size() && !(value < items_[i + 1].value)) {
+                items_[i] = items_[i + 1];
+                ++i;
+            }
+        } else {
+            while (i > 0 && value < items_[i - 1].value) {
+                items_[i] = items_[i - 1];
+                --i;
+            }
+        }
+        items_[i] = Ranked{value, index};
+    }
     const std::vector<Ranked>& Items() const { return items_; }
 
   private:
@@ -144,11 +169,15 @@ std::vector<int> DetectSpikes(std::span<const double> residuals,
     int loaded = 0;  // residuals r[0 .. loaded-1] have entered the window
     for (int c = h; c <= count - h - 1; ++c) {
         const int first = c - h;
-        while (loaded < first + n) {
-            window.Insert(residuals[loaded], loaded);
+        if (first == 0) {
+            while (loaded < n) {
+                window.Insert(residuals[loaded], loaded);
+                ++loaded;
+            }
+        } else {
+            window.Replace(first - 1, residuals[loaded], loaded);
             ++loaded;
         }
-        if (first > 0) window.Erase(first - 1);
         const std::vector<Ranked>& w = window.Items();
         for (int k = 0; k < n; ++k) x[k] = w[k].value;
         if (settings.spikeTest == spike_test::Dixon) {

@@ -42,6 +42,46 @@ double Pick(const CriticalRow& row, int confidence) {
     return confidence == kConfidence99 ? row.p99 : row.p95;
 }
 
+constexpr size_t kPhiLanes = 4;  // the named locals below
+
+// NormalIntegralPhi of several values at once, with the very same operations per value: the
+// recurrence of one value is a chain of dependent multiplications, and interleaving the values
+// lets the processor work on them side by side.
+void NormalIntegralPhiLanes(const std::array<double, kPhiLanes>& z,
+                            std::array<double, kPhiLanes>& out) {
+    std::array<double, kPhiLanes> a, q, term, ratio, sum;
+    for (size_t l = 0; l < kPhiLanes; ++l) {
+        a[l] = std::fabs(z[l]) / kIntegralSteps;
+        q[l] = std::exp(-a[l] * a[l]);
+        term[l] = std::exp(-a[l] * a[l] / 8.0);
+        ratio[l] = q[l];
+    }
+    // Named locals rather than the arrays, so that the running values stay in registers.
+    double t0 = term[0], t1 = term[1], t2 = term[2], t3 = term[3];
+    double r0 = ratio[0], r1 = ratio[1], r2 = ratio[2], r3 = ratio[3];
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    const double q0 = q[0], q1 = q[1], q2 = q[2], q3 = q[3];
+    for (int j = 0; j < kIntegralSteps; ++j) {
+        s0 += t0;
+        s1 += t1;
+        s2 += t2;
+        s3 += t3;
+        t0 *= r0;
+        t1 *= r1;
+        t2 *= r2;
+        t3 *= r3;
+        r0 *= q0;
+        r1 *= q1;
+        r2 *= q2;
+        r3 *= q3;
+    }
+    sum = {s0, s1, s2, s3};
+    for (size_t l = 0; l < kPhiLanes; ++l) {
+        const double integral = sum[l] * a[l] / std::sqrt(6.283);
+        out[l] = z[l] >= 0.0 ? 0.5 + integral : 0.5 - integral;
+    }
+}
+
 }  // namespace
 
 double NormalIntegralPhi(double z) {
@@ -79,10 +119,17 @@ bool IsNormalSample(std::span<const double> values, bool alreadySorted) {
     const double s = std::sqrt(squares / static_cast<double>(m - 1));
     if (!(s > 0.0)) return false;
     double w2 = 1.0 / (12.0 * static_cast<double>(m));
-    for (size_t i = 0; i < m; ++i) {
-        const double d = NormalIntegralPhi((v[i] - mean) / s) -
-                         (2.0 * static_cast<double>(i + 1) - 1.0) / (2.0 * static_cast<double>(m));
-        w2 += d * d;
+    std::array<double, kPhiLanes> z{}, phi{};
+    for (size_t first = 0; first < m; first += kPhiLanes) {
+        const size_t count = std::min(kPhiLanes, m - first);
+        for (size_t l = 0; l < count; ++l) z[l] = (v[first + l] - mean) / s;
+        NormalIntegralPhiLanes(z, phi);
+        for (size_t l = 0; l < count; ++l) {
+            const size_t i = first + l;
+            const double d =
+                phi[l] - (2.0 * static_cast<double>(i + 1) - 1.0) / (2.0 * static_cast<double>(m));
+            w2 += d * d;
+        }
     }
     return w2 < kCramerVonMisesLimit;
 }

@@ -292,37 +292,43 @@ TEST(Adaptive, DegreeRisesOnlyWhereTheFitImprovesSignificantly) {
 }
 
 TEST(Adaptive, LongCurvesMatchTheWholeCurveComputation) {
-    // The filter works through long curves piece by piece; the result must not depend on
-    // where the pieces meet. Reference: every smoothing of the whole curve, then the test.
-    const int n = 10007, window = 15, m = 7;
+    // The filter works through long curves piece by piece and sums the residuals of many
+    // points side by side; the result must not depend on either, down to the last bit.
+    // Reference: every smoothing of the whole curve, then the test point by point. The second
+    // shape is the one of the spike removal.
+    const int n = 10007;
     const std::vector<double> y = NoisyValues(n, 99);
-    for (int confidence : {kConfidence95, kConfidence99}) {
-        std::vector<std::vector<double>> smooth(4, std::vector<double>(n));
-        for (int t = 0; t < 4; ++t) SavitzkyGolay(y, smooth[t], window, 2 * t + 1);
-        auto residual = [&](int t, int k) {
-            double sum = 0.0;
-            for (int i = k - m; i <= k + m; ++i)
-                sum += (y[i] - smooth[t][i]) * (y[i] - smooth[t][i]);
-            return sum;
-        };
-        std::vector<double> expected = smooth[1];
-        for (int k = m; k < n - m; ++k) {
-            expected[k] = smooth[0][k];
-            for (int t = 0; t + 1 < 4; ++t) {
-                const int nu = window - 4 - 2 * t;
-                const double f = (residual(t, k) - residual(t + 1, k)) * nu / residual(t + 1, k);
-                if (AdaptiveCriticalValue(nu, confidence) > f) break;
-                expected[k] = smooth[t + 1][k];
+    for (const auto [window, maxDegree] : {std::pair{15, 7}, std::pair{23, 11}}) {
+        const int m = window / 2, degrees = (maxDegree + 1) / 2;
+        for (int confidence : {kConfidence95, kConfidence99}) {
+            std::vector<std::vector<double>> smooth(degrees, std::vector<double>(n));
+            for (int t = 0; t < degrees; ++t) SavitzkyGolay(y, smooth[t], window, 2 * t + 1);
+            auto residual = [&](int t, int k) {
+                double sum = 0.0;
+                for (int i = k - m; i <= k + m; ++i)
+                    sum += (y[i] - smooth[t][i]) * (y[i] - smooth[t][i]);
+                return sum;
+            };
+            std::vector<double> expected = smooth[1];
+            for (int k = m; k < n - m; ++k) {
+                expected[k] = smooth[0][k];
+                for (int t = 0; t + 1 < degrees; ++t) {
+                    const int nu = window - 4 - 2 * t;
+                    const double f =
+                        (residual(t, k) - residual(t + 1, k)) * nu / residual(t + 1, k);
+                    if (AdaptiveCriticalValue(nu, confidence) > f) break;
+                    expected[k] = smooth[t + 1][k];
+                }
             }
+            std::vector<double> out(n);
+            AdaptivePolynomial(y, out, window, maxDegree, confidence);
+            int raised = 0;
+            for (int k = 0; k < n; ++k) {
+                ASSERT_EQ(out[k], expected[k]) << "window " << window << " point " << k;
+                raised += out[k] != smooth[0][k];
+            }
+            EXPECT_GT(raised, 0);  // the test does raise the degree somewhere
         }
-        std::vector<double> out(n);
-        AdaptivePolynomial(y, out, window, 7, confidence);
-        int raised = 0;
-        for (int k = 0; k < n; ++k) {
-            ASSERT_NEAR(out[k], expected[k], 1e-12) << "point " << k;
-            raised += out[k] != smooth[0][k];
-        }
-        EXPECT_GT(raised, 0);  // the test does raise the degree somewhere
     }
 }
 

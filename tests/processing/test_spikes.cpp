@@ -226,6 +226,99 @@ TEST(SpikeRemoval, DixonFlagsTheSideWithTheLargerGap) {
     EXPECT_EQ(DetectSpikes(std::vector<double>(5, 1.0), settings), std::vector<int>(5, 0));
 }
 
+// The windowed tests as first written: every window sorted from scratch (stably, so equal
+// residuals keep their order) and the normality test one value at a time. The detection must
+// count exactly the same points, ties and all.
+bool ReferenceNormal(const std::vector<double>& v) {
+    const size_t m = v.size();
+    double mean = 0.0;
+    for (double x : v) mean += x;
+    mean /= static_cast<double>(m);
+    double squares = 0.0;
+    for (double x : v) squares += (x - mean) * (x - mean);
+    const double s = std::sqrt(squares / static_cast<double>(m - 1));
+    if (!(s > 0.0)) return false;
+    double w2 = 1.0 / (12.0 * static_cast<double>(m));
+    for (size_t i = 0; i < m; ++i) {
+        const double d = NormalIntegralPhi((v[i] - mean) / s) -
+                         (2.0 * static_cast<double>(i + 1) - 1.0) / (2.0 * static_cast<double>(m));
+        w2 += d * d;
+    }
+    return w2 < 0.1184;
+}
+
+std::vector<int> ReferenceDetect(const std::vector<double>& r, const InterpretationSettings& s) {
+    const int n = s.spikeWindow, h = n / 2, count = static_cast<int>(r.size());
+    std::vector<int> counts(r.size(), 0);
+    for (int c = h; c <= count - h - 1; ++c) {
+        std::vector<int> idx(n);
+        for (int k = 0; k < n; ++k) idx[k] = c - h + k;
+        std::stable_sort(idx.begin(), idx.end(), [&](int a, int b) { return r[a] < r[b]; });
+        std::vector<double> x(n);
+        for (int k = 0; k < n; ++k) x[k] = r[idx[k]];
+        const std::vector<double> noFirst(x.begin() + 1, x.end());
+        const std::vector<double> noLast(x.begin(), x.end() - 1);
+        if (s.spikeTest == spike_test::Dixon) {
+            // Gap width and how many values each range leaves out at the opposite end.
+            const int g = n <= 12 ? 1 : 2, o = n <= 7 ? 0 : g;
+            const double lowNum = x[g] - x[0], lowDen = x[n - 1 - o] - x[0];
+            const double highNum = x[n - 1] - x[n - 1 - g], highDen = x[n - 1] - x[o];
+            if (lowDen == 0.0 || highDen == 0.0) continue;
+            const double low = lowNum / lowDen, high = highNum / highDen;
+            const double critical = DixonCriticalValue(n, s.spikeConfidence);
+            if (low > high) {
+                if (low > critical && ReferenceNormal(noFirst)) ++counts[idx.front()];
+            } else if (high > critical && ReferenceNormal(noLast)) {
+                ++counts[idx.back()];
+            }
+            continue;
+        }
+        double mean = 0.0;
+        for (double v : x) mean += v;
+        mean /= n;
+        double m2 = 0.0, m3 = 0.0, m4 = 0.0;
+        for (double v : x) {
+            const double d = v - mean;
+            m2 += d * d;
+            m3 += d * d * d;
+            m4 += d * d * d * d;
+        }
+        if (m2 == 0.0) continue;
+        const bool skew = s.spikeTest == spike_test::Skewness;
+        const double statistic =
+            skew ? std::fabs(std::sqrt(double(n)) * m3 / std::pow(m2, 1.5)) : n * m4 / (m2 * m2);
+        const double critical = skew ? SkewnessCriticalValue(n, s.spikeConfidence)
+                                     : KurtosisCriticalValue(n, s.spikeConfidence);
+        if (!(statistic > critical)) continue;
+        if (ReferenceNormal(noFirst)) ++counts[idx.front()];
+        if (ReferenceNormal(noLast)) ++counts[idx.back()];
+    }
+    return counts;
+}
+
+TEST(SpikeRemoval, SlidingDetectionCountsAsWindowsSortedFromScratch) {
+    // Coarsely rounded noise gives many equal residuals, the spikes many windows that reach
+    // the normality test; the window lengths cross the batches of the normality test.
+    Noise noise(77);
+    std::vector<double> r(3000);
+    for (size_t i = 0; i < r.size(); ++i) r[i] = std::round(8.0 * noise.Normal()) / 8.0;
+    for (size_t i = 40; i < r.size(); i += 113) r[i] += (i % 2 ? 6.0 : -6.0);
+    for (int test : {spike_test::Dixon, spike_test::Skewness, spike_test::Kurtosis}) {
+        for (int window : {5, 9, 10, 15, 17, 25}) {
+            for (int confidence : {0, 1}) {
+                InterpretationSettings s;
+                s.spikeTest = test;
+                s.spikeWindow = window;
+                s.spikeConfidence = confidence;
+                const std::vector<int> got = DetectSpikes(r, s);
+                EXPECT_EQ(got, ReferenceDetect(r, s))
+                    << "test " << test << " window " << window << " confidence " << confidence;
+                EXPECT_GT(std::count_if(got.begin(), got.end(), [](int c) { return c > 0; }), 0);
+            }
+        }
+    }
+}
+
 TEST(SpikeRemoval, Message) {
     EXPECT_EQ(SpikeMessage(std::vector<int>{}), "Szpilki: ");
     EXPECT_EQ(SpikeMessage(std::vector<int>{3, 17, 250}), "Szpilki: 3 17 250 ");

@@ -298,7 +298,7 @@ TEST(Adaptive, LongCurvesMatchTheWholeCurveComputation) {
     // shape is the one of the spike removal.
     const int n = 10007;
     const std::vector<double> y = NoisyValues(n, 99);
-    for (const auto [window, maxDegree] : {std::pair{15, 7}, std::pair{23, 11}}) {
+    for (const auto& [window, maxDegree] : {std::pair{15, 7}, std::pair{23, 11}}) {
         const int m = window / 2, degrees = (maxDegree + 1) / 2;
         for (int confidence : {kConfidence95, kConfidence99}) {
             std::vector<std::vector<double>> smooth(degrees, std::vector<double>(n));

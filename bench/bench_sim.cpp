@@ -9,28 +9,11 @@
 #include "analyzer/parameter_set.h"
 #include "analyzer/pulse_timing.h"
 #include "sim/sim_analyzer.h"
+#include "ten_minute_pulse.h"
 
 namespace {
 
 using namespace quorvel;
-
-protocol::CommandBytes TenMinutePulse(bool eightChannels) {
-    CurveParams set = DefaultPulseSet();  // staircase, one point per 80 ms
-    set[slot::StartPotential] = -3750;
-    set[slot::EndPotential] = 3750;
-    set[slot::DelayTime] = 0;
-    if (eightChannels) {
-        set[slot::Electrode] = electrode::MultiElectrode;
-        set[slot::ChannelMask] = 0xFF;
-        set[slot::CurrentRange] = 2;
-    }
-    DerivePulseSet(set);  // 7500 points: 600 s
-    PulseTimingMemory memory;
-    protocol::CommandBytes bytes{};
-    protocol::WritePulseCommand(MakePulseCommand(set, ComputePulseTiming(set, {}, memory), 0),
-                                bytes);
-    return bytes;
-}
 
 protocol::CommandBytes TenMinuteLinear() {
     CurveParams set = DefaultLinearSet();
@@ -64,7 +47,7 @@ void RunMeasurement(benchmark::State& state, const protocol::CommandBytes& bytes
 }
 
 void BM_TenMinutesPulse(benchmark::State& state) {
-    RunMeasurement(state, TenMinutePulse(state.range(0) == 8));
+    RunMeasurement(state, bench::TenMinutePulseCommand(state.range(0) == 8));
 }
 BENCHMARK(BM_TenMinutesPulse)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 

@@ -14,26 +14,14 @@
 #include "analyzer/protocol.h"
 #include "analyzer/pulse_timing.h"
 #include "sim/sim_server.h"
+#include "ten_minute_pulse.h"
 
 namespace {
 
 using namespace quorvel;
 
 QByteArray TenMinutePulse(bool eightChannels) {
-    CurveParams set = DefaultPulseSet();  // staircase, one point per 80 ms
-    set[slot::StartPotential] = -3750;
-    set[slot::EndPotential] = 3750;
-    set[slot::DelayTime] = 0;
-    if (eightChannels) {
-        set[slot::Electrode] = electrode::MultiElectrode;
-        set[slot::ChannelMask] = 0xFF;
-        set[slot::CurrentRange] = 2;
-    }
-    DerivePulseSet(set);  // 7500 points: 600 s
-    PulseTimingMemory memory;
-    protocol::CommandBytes bytes{};
-    protocol::WritePulseCommand(MakePulseCommand(set, ComputePulseTiming(set, {}, memory), 0),
-                                bytes);
+    const protocol::CommandBytes bytes = bench::TenMinutePulseCommand(eightChannels);
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), protocol::kCommandSize);
 }
 

@@ -221,11 +221,15 @@ void BM_OpenArchive(benchmark::State& state) {
             if (!form->doc.Files().LoadAllFromFile(path, progress.Callback()))
                 state.SkipWithError("load failed");
         });
+        // The open ends when the last curve layer is drawn.
+        while (form->form->Graph().DrawingInSteps()) QCoreApplication::processEvents();
         const qint64 end = clock.elapsed();
         longestStall = std::max(longestStall, static_cast<double>(end - last));
         state.PauseTiming();
         ticker.stop();
         form.reset();
+        // What the closed window left for later is not part of the next open.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }
     state.counters["longest_stall_ms"] = longestStall;

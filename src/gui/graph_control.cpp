@@ -4,6 +4,7 @@
 #include <qcustomplot.h>
 
 #include <QKeyEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -18,6 +19,8 @@ constexpr const char* kOverlayLayer = "overlays";  // above the curves, below th
 // Above this many plots the curves are drawn without antialiasing: a pile of thousands of lines
 // looks the same either way, and the smooth edges cost a third of the replot.
 constexpr size_t kAntialiasedPlotLimit = 500;
+// A thousand curves of a few hundred points take a few tens of milliseconds to draw.
+constexpr size_t kPlotsPerLayer = 500;
 constexpr double kCursorGrabPixels = 6.0;
 constexpr double kValueMargin = 0.05;  // share of the Y span left free above and below
 
@@ -76,7 +79,7 @@ Order OrderOf(std::span<const T> x, int n) {
 // GraphPlot
 
 GraphPlot::GraphPlot(GraphControl* owner, int id, QCPGraph* graph)
-    : owner_(owner), id_(id), graph_(graph) {
+    : owner_(owner), id_(id), home_(graph->layer()), graph_(graph) {
     graph_->setAdaptiveSampling(true);
     ApplyPen();
     ShowLayer();
@@ -139,7 +142,7 @@ void GraphPlot::ApplyPen() {
 
 void GraphPlot::SetOverlay(bool overlay) {
     overlay_ = overlay;
-    QCPLayer* layer = owner_->plot_->layer(overlay ? kOverlayLayer : "main");
+    QCPLayer* layer = overlay ? owner_->plot_->layer(kOverlayLayer) : home_;
     graph_->setLayer(layer);
     if (curve_ != nullptr) curve_->setLayer(layer);
 }
@@ -433,6 +436,7 @@ GraphControl::GraphControl(QWidget* parent) : QWidget(parent), plot_(new QCustom
 
     plot_->addLayer(kCursorLayer, plot_->layer("main"), QCustomPlot::limAbove);
     plot_->addLayer(kOverlayLayer, plot_->layer("main"), QCustomPlot::limAbove);
+    curveLayers_.push_back(plot_->layer("main"));
     // The legend is never shown; a plottable in it costs a scan of the legend on every add
     // and remove, which made opening thousands of curves quadratic.
     plot_->setAutoAddPlottableToLegend(false);
@@ -489,7 +493,7 @@ void GraphControl::ScaleOnce(int axis) {
         if (plot->IsVisible() && plot->PointCount() > 0) any = true;
     }
     if (!any) return;
-    target->rescale(true);
+    RescaleToCurves(target);
     if (axis == graph::AxisY) {
         const QCPRange range = target->range();
         const double margin = range.size() * kValueMargin;
@@ -518,7 +522,22 @@ QString GraphControl::AxisCaption(int axis) const {
     return AxisOf(axis)->label();
 }
 
+QCPLayer* GraphControl::LayerForNewPlot() {
+    // A new plot goes onto the newest curve layer, so it still lies above every older plot;
+    // a full layer gets a buffered one above it, below the overlays.
+    QCPLayer* top = curveLayers_.back();
+    if (static_cast<size_t>(top->children().size()) < kPlotsPerLayer) return top;
+    const QString name = QStringLiteral("curves%1").arg(curveLayers_.size());
+    plot_->addLayer(name, top, QCustomPlot::limAbove);
+    QCPLayer* layer = plot_->layer(name);
+    layer->setMode(QCPLayer::lmBuffered);
+    layer->setVisible(nextStep_ == 0);
+    curveLayers_.push_back(layer);
+    return layer;
+}
+
 GraphPlot* GraphControl::AddPlot() {
+    plot_->setCurrentLayer(LayerForNewPlot());
     auto* graph = plot_->addGraph();
     graph->setSelectable(QCP::stNone);
     plots_.push_back(std::unique_ptr<GraphPlot>(new GraphPlot(this, nextPlotId_++, graph)));
@@ -620,11 +639,53 @@ void GraphControl::SetDragMode(int code) {
 
 void GraphControl::Repaint() {
     if (suspended_) return;
+    EndSteps();
     plot_->replot(QCustomPlot::rpImmediateRefresh);
     ++repaintCount_;
 }
 
+void GraphControl::RepaintInSteps() {
+    if (suspended_) return;
+    if (curveLayers_.size() < 2) {
+        Repaint();
+        return;
+    }
+    EndSteps();
+    nextStep_ = 1;
+    for (size_t i = 1; i < curveLayers_.size(); ++i) curveLayers_[i]->setVisible(false);
+    plot_->replot(QCustomPlot::rpImmediateRefresh);
+    ++repaintCount_;
+    QTimer::singleShot(0, this, &GraphControl::DrawNextStep);
+}
+
+void GraphControl::DrawNextStep() {
+    if (nextStep_ == 0 || nextStep_ >= curveLayers_.size()) {
+        nextStep_ = 0;
+        return;
+    }
+    QCPLayer* layer = curveLayers_[nextStep_++];
+    layer->setVisible(true);
+    // Only this layer's buffer is drawn again; the others are reused as they are.
+    layer->replot();
+    if (nextStep_ >= curveLayers_.size()) {
+        nextStep_ = 0;
+        return;
+    }
+    QTimer::singleShot(0, this, &GraphControl::DrawNextStep);
+}
+
+void GraphControl::EndSteps() {
+    if (nextStep_ == 0) return;
+    nextStep_ = 0;
+    for (QCPLayer* layer : curveLayers_) layer->setVisible(true);
+}
+
 QPixmap GraphControl::Snapshot() {
+    // The picture shows every curve, even while a drawing in steps is still under way.
+    if (nextStep_ > 0) {
+        EndSteps();
+        plot_->replot(QCustomPlot::rpImmediateRefresh);
+    }
     return plot_->grab();
 }
 
@@ -693,8 +754,19 @@ void GraphControl::OnMouseRelease(QMouseEvent*) {
 void GraphControl::BeforeReplot() {
     plot_->setNotAntialiasedElements(plots_.size() > kAntialiasedPlotLimit ? QCP::aePlottables
                                                                            : QCP::aeNone);
-    if (autoX_) plot_->xAxis->rescale(true);
-    if (autoY_) plot_->yAxis->rescale(true);
+    if (autoX_) RescaleToCurves(plot_->xAxis);
+    if (autoY_) RescaleToCurves(plot_->yAxis);
+}
+
+void GraphControl::RescaleToCurves(QCPAxis* axis) {
+    // The layers still waiting for their step count as shown: the scale follows every curve.
+    std::vector<QCPLayer*> waiting;
+    for (size_t i = nextStep_; nextStep_ > 0 && i < curveLayers_.size(); ++i) {
+        if (!curveLayers_[i]->visible()) waiting.push_back(curveLayers_[i]);
+    }
+    for (QCPLayer* layer : waiting) layer->setVisible(true);
+    axis->rescale(true);
+    for (QCPLayer* layer : waiting) layer->setVisible(false);
 }
 
 bool GraphControl::eventFilter(QObject* watched, QEvent* event) {

@@ -19,6 +19,7 @@ class QCPCurve;
 class QCPItemStraightLine;
 class QCPItemTracer;
 class QCPItemText;
+class QCPLayer;
 class QMouseEvent;
 
 namespace quorvel {
@@ -121,7 +122,8 @@ class GraphPlot {
     GraphControl* owner_;
     int id_;
     std::string name_;
-    QCPGraph* graph_;            // holds the data while X runs one way only (the fast path)
+    QCPLayer* home_;   // the curve layer the plot returns to when it stops being an overlay
+    QCPGraph* graph_;  // holds the data while X runs one way only (the fast path)
     QCPCurve* curve_ = nullptr;  // holds it when X goes back and forth (made when needed)
     bool useCurve_ = false;
     bool reversed_ = false;  // the graph holds the points in reverse order
@@ -261,6 +263,11 @@ class GraphControl : public QWidget {
     bool RedrawSuspended() const { return suspended_; }
     // Draws the graph now unless redraw is suspended.
     void Repaint();
+    // Like Repaint(), but thousands of curves are drawn one layer at a time with the events
+    // flowing in between; the first step draws the axes, the overlays and the oldest curves.
+    void RepaintInSteps();
+    // A drawing in steps still has layers to draw.
+    bool DrawingInSteps() const { return nextStep_ > 0; }
     // Number of repaints carried out so far (the live view coalesces them).
     int RepaintCount() const { return repaintCount_; }
 
@@ -292,7 +299,12 @@ class GraphControl : public QWidget {
     void OnMouseMove(QMouseEvent* event);
     void OnMouseRelease(QMouseEvent* event);
     void BeforeReplot();
+    void RescaleToCurves(QCPAxis* axis);
     void ForgetPlot(const GraphPlot* plot);
+    QCPLayer* LayerForNewPlot();
+    void DrawNextStep();
+    // Shows every curve layer again and ends a drawing in steps.
+    void EndSteps();
 
     QCustomPlot* plot_;
     std::vector<std::unique_ptr<GraphPlot>> plots_;
@@ -300,6 +312,10 @@ class GraphControl : public QWidget {
     std::unordered_map<int, GraphPlot*> plotsById_;
     std::vector<std::unique_ptr<GraphCursor>> cursors_;
     std::vector<std::unique_ptr<GraphAnnotation>> annotations_;
+    // The curves in the order they were added, a thousand per layer: a layer of its own buffer
+    // can be drawn alone, so a big file is drawn in steps short enough to keep the window alive.
+    std::vector<QCPLayer*> curveLayers_;
+    size_t nextStep_ = 0;  // the curve layer a drawing in steps draws next, 0 when none
     int nextPlotId_ = 1;
     int dragMode_ = graph::DragEvents;
     int draggedCursor_ = -1;

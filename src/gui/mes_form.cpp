@@ -268,15 +268,25 @@ void MesForm::Refresh() {
     }
     curveList_->verticalScrollBar()->setValue(top);
     curveList_->setUpdatesEnabled(true);
-    graph_->ResumeRedraw();
     // A fit asked for before this refresh scales the new data in the same replot: a replot of
-    // thousands of curves costs as much as loading them.
+    // thousands of curves costs as much as loading them. Scaling to them takes a while too, so
+    // the events flow around it; the graph is still suspended and draws nothing meanwhile.
     if (fitPending_) {
         fitPending_ = false;
+        if (pump) pump->Tick();
         graph_->ScaleOnce(graph::AxisX);
+        if (pump) pump->Tick();
         graph_->ScaleOnce(graph::AxisY);
+        if (pump) pump->Tick();
     }
-    graph_->Repaint();
+    graph_->ResumeRedraw();
+    // After a load the curves are drawn in steps: one replot of ten thousand would stop the
+    // window for a third of a second.
+    if (pump) {
+        graph_->RepaintInSteps();
+    } else {
+        graph_->Repaint();
+    }
     refreshing_ = false;
     if (refreshAgain_) {
         refreshAgain_ = false;

@@ -8,11 +8,17 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QObject>
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <memory>
+#include <string>
+
+#include "core/curve.h"
+#include "core/curve_params.h"
 
 namespace quorvel::test {
 
@@ -63,6 +69,22 @@ inline T* Child(QObject* parent, const char* name) {
 // however wide the layout makes it.
 inline void Click(QAbstractButton* button) {
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+}
+
+// A curve of n points from -100 mV in steps of 1 mV, 20 ms apart, its current 0.5 µA a step.
+inline std::unique_ptr<Curve> MakeCurve(const std::string& name, int n) {
+    auto curve = std::make_unique<Curve>(n + 10);
+    curve->SetName(name);
+    for (int i = 0; i < n; ++i) curve->AddPoint(i * 20.0, -100.0 + i, 0.5 * i);
+    curve->SetParam(slot::PointCount, n);
+    return curve;
+}
+
+// The texts of a list's rows, in order.
+inline QStringList Rows(const QListWidget* list) {
+    QStringList rows;
+    for (int i = 0; i < list->count(); ++i) rows << list->item(i)->text();
+    return rows;
 }
 
 }  // namespace quorvel::test

@@ -42,6 +42,8 @@
 using namespace quorvel;
 using quorvel::test::Child;
 using quorvel::test::Click;
+using quorvel::test::MakeCurve;
+using quorvel::test::Rows;
 using quorvel::test::ScriptedOperator;
 using quorvel::test::WhenModal;
 
@@ -96,21 +98,6 @@ bool ClickFile(QFileDialog* dialog, const QString& fileName) {
 
 QAbstractButton* FileDialogButton(QFileDialog* dialog, QDialogButtonBox::StandardButton which) {
     return dialog->findChild<QDialogButtonBox*>()->button(which);
-}
-
-// A curve of n points from -100 mV in steps of 1 mV.
-std::unique_ptr<Curve> MakeCurve(const std::string& name, int n) {
-    auto curve = std::make_unique<Curve>(n + 10);
-    curve->SetName(name);
-    for (int i = 0; i < n; ++i) curve->AddPoint(i * 20.0, -100.0 + i, 0.5 * i);
-    curve->SetParam(slot::PointCount, n);
-    return curve;
-}
-
-QStringList Rows(const QListWidget* list) {
-    QStringList rows;
-    for (int i = 0; i < list->count(); ++i) rows << list->item(i)->text();
-    return rows;
 }
 
 }  // namespace

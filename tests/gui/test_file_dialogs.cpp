@@ -34,6 +34,8 @@
 #include <functional>
 
 using namespace quorvel;
+using quorvel::test::MakeCurve;
+using quorvel::test::Rows;
 using quorvel::test::ScriptedOperator;
 using quorvel::test::WhenModal;
 
@@ -72,14 +74,6 @@ QString TypeColumn(QFileDialog* dialog, const QString& path) {
     return type;
 }
 
-std::unique_ptr<Curve> MakeCurve(const std::string& name, int n) {
-    auto curve = std::make_unique<Curve>(n + 10);
-    curve->SetName(name);
-    for (int i = 0; i < n; ++i) curve->AddPoint(i * 20.0, -100.0 + i, 0.5 * i);
-    curve->SetParam(slot::PointCount, n);
-    return curve;
-}
-
 QString WriteCurveFile(const QTemporaryDir& dir, const QString& leaf) {
     ScriptedOperator op;
     CQuorvelDoc doc(op);
@@ -88,12 +82,6 @@ QString WriteCurveFile(const QTemporaryDir& dir, const QString& leaf) {
     const QString path = dir.filePath(leaf);
     doc.Files().AppendToVolt(path.toStdString(), CurveStore::AllCurves);
     return path;
-}
-
-QStringList Rows(const QListWidget* list) {
-    QStringList rows;
-    for (int i = 0; i < list->count(); ++i) rows << list->item(i)->text();
-    return rows;
 }
 
 }  // namespace

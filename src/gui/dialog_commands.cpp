@@ -18,18 +18,20 @@ bool EditPulseParams(QWidget* parent, CQuorvelDoc& doc) {
     doc.Measurement().OpenPulseParams();
     MeasurementSettings settings = doc.Measurement().Settings();
     PulseParamDialog dialog(settings, doc.Op(), parent);
-    const bool measure = dialog.exec() == PulseParamDialog::kMeasure;
-    doc.Measurement().SetMeasurementParams(settings);
-    return measure;
+    // The dialog commits its edits to settings only on "OK" or "Pomiar".
+    const int result = dialog.exec();
+    if (result != QDialog::Rejected) doc.Measurement().SetMeasurementParams(settings);
+    return result == PulseParamDialog::kMeasure;
 }
 
 bool EditLinearParams(QWidget* parent, CQuorvelDoc& doc) {
     doc.Measurement().OpenLinearParams();
     MeasurementSettings settings = doc.Measurement().Settings();
     LinearParamDialog dialog(settings, doc.Op(), parent);
-    const bool measure = dialog.exec() == LinearParamDialog::kMeasure;
-    doc.Measurement().SetMeasurementParams(settings);
-    return measure;
+    // The dialog commits its edits to settings only on "OK" or "Pomiar".
+    const int result = dialog.exec();
+    if (result != QDialog::Rejected) doc.Measurement().SetMeasurementParams(settings);
+    return result == LinearParamDialog::kMeasure;
 }
 
 void OpenCurves(QWidget* parent, CQuorvelDoc& doc, const LoadWrapper& aroundLoad) {

@@ -198,27 +198,31 @@ const std::string& ArchivePath() {
 // Opening the archive in the window as a dropped file is opened: the load, the refresh that
 // gives every curve its plot and the fit of the whole view; the window answers again after it.
 // The counter longest_stall_ms is the longest the event loop went without turning (a timer
-// that asks to fire all the time notes the gaps between its turns).
+// that asks to fire all the time notes the gaps between its turns); first_answer_ms is how long
+// after the open the loop first turned again.
 void BM_OpenArchive(benchmark::State& state) {
     const std::string& path = ArchivePath();
     double longestStall = 0.0;
+    double firstAnswer = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         auto form = std::make_unique<Form>(0, 2);
         QElapsedTimer clock;
         qint64 last = 0;
+        bool answered = false;
         QTimer ticker;
         QObject::connect(&ticker, &QTimer::timeout, [&] {
             const qint64 now = clock.elapsed();
+            if (!answered) firstAnswer = std::max(firstAnswer, static_cast<double>(now));
+            answered = true;
             longestStall = std::max(longestStall, static_cast<double>(now - last));
             last = now;
         });
         ticker.start(0);
         state.ResumeTiming();
         clock.start();
-        LoadProgressShow progress(form->form.get());
         form->form->LoadWithFit([&] {
-            if (!form->doc.Files().LoadAllFromFile(path, progress.Callback()))
+            if (!LoadAllFromFileAside(form->form.get(), form->doc, path))
                 state.SkipWithError("load failed");
         });
         // The open ends when the last curve layer is drawn.
@@ -233,6 +237,7 @@ void BM_OpenArchive(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["longest_stall_ms"] = longestStall;
+    state.counters["first_answer_ms"] = firstAnswer;
 }
 
 // The anchors of the same run: what "quorvel-cli info" does for the archive (its header

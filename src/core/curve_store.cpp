@@ -63,6 +63,10 @@ void CurveStore::RemoveAll() {
     curves_.clear();
 }
 
+std::vector<std::unique_ptr<Curve>> CurveStore::TakeAll() {
+    return std::exchange(curves_, {});
+}
+
 int CurveStore::AddPending(int capacity) {
     pending_.push_back(std::make_unique<Curve>(capacity));
     return PendingCount() - 1;

@@ -45,6 +45,8 @@ class CurveStore {
     // Throws std::out_of_range("UNSET CURVE OUT OF RANGE") for an index outside the list.
     std::unique_ptr<Curve> Detach(int index);
     void RemoveAll();
+    // Hands every curve over in order and leaves the list empty (the selection is kept).
+    std::vector<std::unique_ptr<Curve>> TakeAll();
 
     int AddPending(int capacity);
     Curve* PendingAt(int index);

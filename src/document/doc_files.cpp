@@ -35,8 +35,32 @@ MeasurementSettings& FilesArea::MeasurementParams() {
 
 bool FilesArea::LoadCurveFile(const std::string& path, int selection, CurveFileKind kind,
                               const LoadProgress& progress) {
-    const LoadResult result = quorvel::LoadCurveFile(
-        path, selection, kind, store_, [this] { ArmUndo("wczytanie krzywych"); }, progress);
+    return TakeCurveFile(ReadCurveFile(path, selection, kind, progress));
+}
+
+CurveFileContents FilesArea::ReadCurveFile(const std::string& path, int selection,
+                                           CurveFileKind kind, const LoadProgress& progress) {
+    CurveFileContents contents;
+    contents.result = quorvel::LoadCurveFile(
+        path, selection, kind, *contents.curves, [&contents] { contents.reading = true; },
+        progress);
+    return contents;
+}
+
+bool FilesArea::TakeCurveFile(CurveFileContents contents) {
+    const LoadResult& result = contents.result;
+    CurveStore& read = *contents.curves;
+    if (contents.reading) ArmUndo("wczytanie krzywych");
+    if (read.Count() > 0) {
+        // As if every record had been read into this store: each curve read became current
+        // unless all curves are active, and the last record's unit code holds.
+        const int first = store_.Count();
+        const int lastRead = read.CurrentIndex();
+        for (std::unique_ptr<Curve>& curve : read.TakeAll()) store_.AddExisting(std::move(curve));
+        store_.SetUnitCode(read.UnitCode());
+        if (store_.CurrentIndex() != CurveStore::AllCurves && lastRead >= 0)
+            store_.SelectCurve(first + lastRead);
+    }
     files_.workingFolder = result.folder;
     bool ok = true;
     switch (result.status) {

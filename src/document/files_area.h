@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,6 +15,13 @@
 
 namespace quorvel {
 
+// What LoadCurveFile read from a file, in a store of its own, before the document takes it in.
+struct CurveFileContents {
+    LoadResult result;
+    std::unique_ptr<CurveStore> curves = std::make_unique<CurveStore>();
+    bool reading = false;  // the file held records and their reading began
+};
+
 // Curve files, exports and parameter files (doc_files.cpp), reached by CQuorvelDoc::Files().
 class FilesArea : private DocArea {
   public:
@@ -26,6 +34,14 @@ class FilesArea : private DocArea {
     // call the document.
     bool LoadCurveFile(const std::string& path, int selection, CurveFileKind kind,
                        const LoadProgress& progress = nullptr);
+    // LoadCurveFile in two halves, so that a window can read a large file on another thread
+    // and keep answering: ReadCurveFile touches nothing of any document (progress runs on the
+    // reading thread); TakeCurveFile then takes the curves in on the document's thread with
+    // the undo step, the selection and the messages of LoadCurveFile, and gives its result.
+    static CurveFileContents ReadCurveFile(const std::string& path, int selection,
+                                           CurveFileKind kind,
+                                           const LoadProgress& progress = nullptr);
+    bool TakeCurveFile(CurveFileContents contents);
     // "Wczytaj wszystkie", a dropped file, the command line: every curve of a .volt or .vol file
     // by its extension; other extensions load nothing and give false.
     bool LoadAllFromFile(const std::string& path, const LoadProgress& progress = nullptr);

@@ -38,10 +38,7 @@ void OpenCurves(QWidget* parent, CQuorvelDoc& doc, const LoadWrapper& aroundLoad
     OpenCurvesDialog dialog(
         [&doc, &aroundLoad, parent](const std::string& path, int selection, CurveFileKind kind) {
             // The document refreshes the views once curves came in.
-            LoadProgressShow progress(parent);
-            const auto load = [&] {
-                doc.Files().LoadCurveFile(path, selection, kind, progress.Callback());
-            };
+            const auto load = [&] { LoadCurveFileAside(parent, doc, path, selection, kind); };
             if (aroundLoad) {
                 aroundLoad(load);
             } else {

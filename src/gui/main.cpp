@@ -49,10 +49,8 @@ void LoadStartFile(QString path, MainWindow& window, CQuorvelDoc& doc) {
     QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(kProgramTitle),
                     info.absoluteFilePath(), QMessageBox::Ok, &window);
     box.exec();
-    LoadProgressShow progress(&window);
-    window.Form().LoadWithFit([&] {
-        doc.Files().LoadAllFromFile(info.absoluteFilePath().toStdString(), progress.Callback());
-    });
+    window.Form().LoadWithFit(
+        [&] { LoadAllFromFileAside(&window, doc, info.absoluteFilePath().toStdString()); });
 }
 
 }  // namespace

@@ -251,12 +251,14 @@ void MesForm::Refresh() {
             item->setToolTip(files[i]);
             item->setData(Qt::UserRole, i);
         }
+        if (pump) pump->Tick();
         if (active >= 0 && active < count) curveList_->setCurrentRow(active);
         RefreshOverlay(mode);
         if (active == CurveStore::AllCurves && store.Count() > 0) curveList_->setCurrentRow(0);
     }
     curveCount_->setText(Text(CurveCountText(store.Count())));
     RefreshBackground(mode);
+    if (pump) pump->Tick();
     cursors_->FollowReplot();
     // Peak labels stay only until the first refresh after the search.
     if (doc_.Processing().State().peakMarks) {
@@ -514,8 +516,7 @@ void MesForm::AxisModeChanged(int mode, const QString& caption) {
 void MesForm::LoadFiles(const QStringList& paths) {
     // Each file reports its own failure; the others still load.
     for (const QString& path : paths) {
-        LoadProgressShow progress(this);
-        LoadWithFit([&] { doc_.Files().LoadAllFromFile(path.toStdString(), progress.Callback()); });
+        LoadWithFit([&] { LoadAllFromFileAside(this, doc_, path.toStdString()); });
     }
 }
 

@@ -84,6 +84,31 @@ TEST_F(DocFiles, LoadingCanBeUndone) {
     EXPECT_EQ(doc.Store().CurrentIndex(), 0);
 }
 
+// A window reads a large file on another thread: the read leaves the document alone, and taking
+// it in gives what one load gives (all curves stay active; the last record's unit holds).
+TEST_F(DocFiles, AReadTakenInLaterLoadsAsOneLoadDoes) {
+    Add("old");
+    doc.ActivateAll();
+    test::VoltRecordFields first;
+    first.params[slot::CurrentRange] = 1;
+    test::VoltRecordFields last;
+    last.name = "k2";
+    last.params[slot::CurrentRange] = 3;
+    test::WriteFile(dir / "two.volt",
+                    test::VoltFile({test::VoltRecord(first), test::VoltRecord(last)}));
+    CurveFileContents read = FilesArea::ReadCurveFile(Path("two.volt"), 0, CurveFileKind::Volt);
+    EXPECT_EQ(doc.Store().Count(), 1);
+    EXPECT_FALSE(doc.Store().History().CanUndo());
+    ASSERT_TRUE(doc.Files().TakeCurveFile(std::move(read)));
+    ASSERT_EQ(doc.Store().Count(), 3);
+    EXPECT_EQ(doc.Store().At(2)->GetName(), "k2");
+    EXPECT_EQ(doc.Store().CurrentIndex(), CurveStore::AllCurves);
+    EXPECT_EQ(doc.Store().UnitCode(), 3);
+    EXPECT_EQ(doc.Files().State().workingFolder, dir.Path().string());
+    doc.Undo();
+    EXPECT_EQ(doc.Store().Count(), 1);
+}
+
 TEST_F(DocFiles, AppendChecksWhatIsActiveAndTheIndexItIsGiven) {
     EXPECT_FALSE(doc.Files().CanSaveAs());
     doc.ActivateAll();

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "files/curve_file_listing.h"
@@ -255,6 +256,18 @@ void BM_FullRead(benchmark::State& state) {
     }
 }
 
+// The same read as the window runs it, on a thread of its own.
+void BM_FullReadAside(benchmark::State& state) {
+    const std::string& path = ArchivePath();
+    for (auto _ : state) {
+        CurveFileContents contents;
+        std::thread reader(
+            [&] { contents = FilesArea::ReadCurveFile(path, 0, CurveFileKind::Volt); });
+        reader.join();
+        if (contents.curves->Count() != 10'000) state.SkipWithError("read failed");
+    }
+}
+
 void Sizes(benchmark::internal::Benchmark* b) {
     b->Args({50, 10'000})->Args({1'000, 4'000})->Args({2'000, 4'000});
     b->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -275,6 +288,7 @@ BENCHMARK(BM_FormFirstRefresh)
 BENCHMARK(BM_OpenArchive)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_InfoListing)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FullRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FullReadAside)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -26,8 +26,11 @@ Pair LoadPair(const double* at) {
     return v;
 }
 
+// Stored as doubles: a byte-wise store could alias the pointers of the loop, which would then
+// be loaded anew on every element.
 void StorePair(double* at, Pair v) {
-    std::memcpy(at, &v, sizeof v);
+    at[0] = v[0];
+    at[1] = v[1];
 }
 
 }  // namespace
@@ -226,12 +229,14 @@ void CellBatch::Eliminate(ColumnGroup& group, const Lanes& lanes, const LaneValu
     for (int v = 0; v < kPairs; ++v)
         next[v] = Pair{columns[2 * v]->Bulk(), columns[2 * v + 1]->Bulk()};
     double* q = group.q.data();
+    const double* w = f.w.data();
+    const double* e = f.e.data();
     for (int i = m - 1; i >= 1; --i) {
         const size_t at = static_cast<size_t>(i) * kW;
 #pragma GCC unroll 4
         for (int v = 0; v < kPairs; ++v) {
             const Pair here{c[2 * v][i], c[2 * v + 1][i]};
-            next[v] = LoadPair(&f.w[at + 2 * v]) * here + LoadPair(&f.e[at + 2 * v]) * next[v];
+            next[v] = LoadPair(&w[at + 2 * v]) * here + LoadPair(&e[at + 2 * v]) * next[v];
             StorePair(&q[at + 2 * v], next[v]);
         }
     }
@@ -247,6 +252,7 @@ void CellBatch::BackSubstitute(const ColumnGroup& group, const Lanes& lanes, con
     const int count = lanes.count;
     const Factors& f = group.cache[static_cast<size_t>(group.current)];
     const double* q = group.q.data();
+    const double* p = f.p.data();
     // Unused lanes write into a spare column, so that the stores need no test of the lane.
     std::array<double*, kMaxLanes> c{};
     for (int l = 0; l < kW; ++l) c[l] = l < count ? lanes.columns[l]->Values() : spare_.data();
@@ -257,7 +263,7 @@ void CellBatch::BackSubstitute(const ColumnGroup& group, const Lanes& lanes, con
         const size_t at = static_cast<size_t>(i) * kW;
 #pragma GCC unroll 4
         for (int v = 0; v < kPairs; ++v) {
-            previous[v] = LoadPair(&f.p[at + 2 * v]) * previous[v] + LoadPair(&q[at + 2 * v]);
+            previous[v] = LoadPair(&p[at + 2 * v]) * previous[v] + LoadPair(&q[at + 2 * v]);
             c[2 * v][i] = previous[v][0];
             c[2 * v + 1][i] = previous[v][1];
         }

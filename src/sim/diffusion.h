@@ -64,6 +64,7 @@ class SpeciesColumn {
     const DiffusionGrid& Grid() const { return grid_; }
     // The concentrations of nodes 0..M, mol/cm³, for steppers that solve several columns at once.
     double* Values() { return c_.data(); }
+    const double* Values() const { return c_.data(); }
 
   private:
     void Factor(double dt);

@@ -98,10 +98,13 @@ TEST(CellBatch, GivesTheCurrentsOfEachChannelSteppedAlone) {
          std::vector<K>(5, K::Cgmde),
          {{400, -1, Event::RenewValve}, {1300, 3, Event::RenewValve}},
          2000},
-        {"stationary and micro mixed: never in step",
-         {K::Micro, K::Stationary, K::Micro},
-         {{800, -1, Event::Stir}},
-         1500},
+        {"one channel: its couples side by side", {K::Micro}, {{800, -1, Event::Stir}}, 1500},
+        // The dropping electrode's fallen drops and the stirred channel take other pieces than
+        // the rest for a few milliseconds.
+        {"kinds mixed, out of step after each drop and the stirring of one",
+         {K::Micro, K::Stationary, K::Dropping, K::Micro},
+         {{800, 3, Event::Stir}},
+         3400},
     };
     CellConfig cell = ThreeCouples();
     cell.dropTime = 1500.0;

@@ -254,7 +254,10 @@ void CellBatch::BackSubstituteAll(std::vector<Column>& columns, size_t firstGrou
 // never reused, so a match is the same factorisation.
 const CellBatch::Factors& CellBatch::Factored(ColumnGroup& group, std::span<const Column> columns,
                                               int width) {
-    for (size_t k = 0; k < group.cache.size(); ++k) {
+    const size_t entries = group.cache.size();
+    // The last piece's time step is the likeliest, then the others in turn.
+    for (size_t n = 0; n < entries; ++n) {
+        const size_t k = (static_cast<size_t>(group.current) + n) % entries;
         const Factors& f = group.cache[k];
         bool match = f.lanes == static_cast<int>(columns.size());
         for (size_t l = 0; match && l < columns.size(); ++l) {

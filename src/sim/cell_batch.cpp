@@ -108,7 +108,8 @@ bool CellBatch::InStep(std::span<CellModel* const> models, int pieces) const {
 void CellBatch::Together(std::span<CellModel* const> models, double potential, int pieces,
                          std::span<double> faradaic) {
     std::fill(faradaic.begin(), faradaic.end(), 0.0);
-    std::vector<CellModel::Piece> piece(models.size());
+    std::vector<CellModel::Piece>& piece = piece_;
+    piece.resize(models.size());
     for (int k = 0; k < pieces; ++k) {
         for (size_t l = 0; l < models.size(); ++l) piece[l] = models[l]->PreparePiece(k, pieces);
         CollectColumns(models, potential, piece);

@@ -76,6 +76,7 @@ class CellBatch {
     std::vector<ColumnGroup> groups_;  // the Ox columns' groups, then the Red columns'
     int intervals_ = 0;
     std::vector<int> pieces_;
+    std::vector<CellModel::Piece> piece_;  // the models' pieces now being solved
     std::vector<Column> ox_, red_;
     std::vector<Couple> couples_;
     std::vector<double> spare_;  // the column that unused lanes write into

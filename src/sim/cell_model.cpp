@@ -23,6 +23,8 @@ constexpr double kStepThreshold = 2.0;
 // Drops live in their material coordinates, where a growing drop looks like a plane; this
 // depth covers the diffusion layer of drops living up to about a minute.
 constexpr double kDropDomain = 1.0;  // cm
+// exp(-x) rounds to zero for any x beyond this (the smallest double is about exp(-744.4)).
+constexpr double kNoRemainder = 750.0;
 
 double Pow73(double t) {
     return std::pow(t, 7.0 / 3.0);
@@ -148,32 +150,39 @@ int CellModel::Substeps(double potential) {
 }
 
 double CellModel::Step(double potential) {
+    const int pieces = BeginStep(potential);
+    return FinishStep(potential, StepPieces(potential, pieces));
+}
+
+double CellModel::StepPieces(double potential, int pieces) {
+    double faradaic = 0.0;  // mol/s of electrons, reduction positive, mean over the millisecond
+    for (int k = 0; k < pieces; ++k) {
+        const Piece piece = PreparePiece(k, pieces);
+        for (CoupleSolver& c : couples_) {
+            faradaic += Contribution(c.Electrons(), c.Step(potential, piece.dt), piece, pieces);
+        }
+    }
+    return faradaic;
+}
+
+int CellModel::BeginStep(double potential) {
     if (kind_ == ElectrodeKind::Dropping && dropAge_ >= static_cast<int64_t>(cell_.dropTime)) {
         RenewDrop();
     }
     if (dropAge_ == 0) sinceStep_ = 0;  // a new drop meets fresh solution
-    const int pieces = Substeps(potential);
-    double faradaic = 0.0;  // mol/s of electrons, reduction positive, mean over the millisecond
-    if (pieces == 1) {
-        // The common millisecond, kept free of the divisions of the pieces.
-        const double t1 = static_cast<double>(dropAge_) * kStep;
-        const double relative = RelativeTimeStep(t1, t1 + kStep);
-        if (dropRadius_ > 0.0) grid_->SetDropAge(dropRadius_, t1 + 0.5 * kStep);
-        for (CoupleSolver& c : couples_) {
-            faradaic += c.Electrons() * c.Step(potential, kStep * relative) * relative;
-        }
-    } else {
-        // The same piece every millisecond keeps the columns' factorisation cached.
-        const double piece = kStep / pieces;
-        for (int k = 0; k < pieces; ++k) {
-            const double t1 = (static_cast<double>(dropAge_) + k * (1.0 / pieces)) * kStep;
-            const double relative = RelativeTimeStep(t1, t1 + piece);
-            if (dropRadius_ > 0.0) grid_->SetDropAge(dropRadius_, t1 + 0.5 * piece);
-            for (CoupleSolver& c : couples_) {
-                faradaic += c.Electrons() * c.Step(potential, piece * relative) * relative / pieces;
-            }
-        }
-    }
+    return Substeps(potential);
+}
+
+// The same piece every millisecond keeps the columns' factorisation cached.
+CellModel::Piece CellModel::PreparePiece(int k, int pieces) {
+    const double piece = kStep / pieces;
+    const double t1 = (static_cast<double>(dropAge_) + k * (1.0 / pieces)) * kStep;
+    const double relative = RelativeTimeStep(t1, t1 + piece);
+    if (dropRadius_ > 0.0) grid_->SetDropAge(dropRadius_, t1 + 0.5 * piece);
+    return {piece * relative, relative};
+}
+
+double CellModel::FinishStep(double potential, double faradaic) {
     faradaic *= area_;
     ++dropAge_;
 
@@ -190,7 +199,11 @@ double CellModel::Step(double potential) {
     } else if (tau <= 0.0) {
         layerPotential_ = potential;
     } else {
-        layerPotential_ = potential + (layerPotential_ - potential) * std::exp(-kStep / tau);
+        // A microelectrode's layer settles within nanoseconds; its factor is zero, which the
+        // exponential would only reach through the slow path of an underflow.
+        const double decay = kStep / tau;
+        const double remaining = decay > kNoRemainder ? 0.0 : std::exp(-decay);
+        layerPotential_ = potential + (layerPotential_ - potential) * remaining;
     }
     const double charge = capacitance * (layerPotential_ - cell_.zeroChargePotential) * 1.0e-3;
     const double charging = (charge - charge_) / kStep;  // A

@@ -34,6 +34,28 @@ class CellModel {
     // millisecond in µA (anodic positive): faradaic plus charging.
     double Step(double potential);
 
+    // Step in its phases, for CellBatch, which solves the couples of several electrodes in one
+    // pass: BeginStep, then for each piece PreparePiece and the couples' steps with their
+    // Contribution, then FinishStep. Called in that order they give Step's numbers exactly.
+    struct Piece {
+        double dt;        // s, in the columns' time
+        double relative;  // dτ/dt of the material coordinates
+    };
+    // Renews a fallen drop and gives the number of pieces of this millisecond.
+    int BeginStep(double potential);
+    // Sets the grid to the middle of piece k of n and gives its time step.
+    Piece PreparePiece(int k, int pieces);
+    // What a couple's flux (mol cm⁻² s⁻¹) over the piece adds to the millisecond's faradaic sum.
+    static double Contribution(int electrons, double flux, Piece piece, int pieces) {
+        return electrons * flux * piece.relative / pieces;
+    }
+    // The pieces and the couples of one electrode alone: the faradaic sum of the millisecond.
+    double StepPieces(double potential, int pieces);
+    // Advances the drop and the double layer; faradaic is the sum of the contributions.
+    double FinishStep(double potential, double faradaic);
+    std::vector<CoupleSolver>& Couples() { return couples_; }
+    int Intervals() const { return grid_->Intervals(); }
+
     // A new drop: fresh solution at its surface and, for the dropping electrode, zero area.
     // valveMs is the total valve opening that formed a CGMDE drop (0 keeps the cell's area).
     void RenewDrop(double valveMs = 0.0);

@@ -2,11 +2,19 @@
 #include "sim/diffusion.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace quorvel::sim {
 
 namespace {
+
+// Grids are built on the server's thread and on the tests' threads alike.
+std::atomic<uint64_t> lastGridVersion{0};
+
+uint64_t NewGridVersion() {
+    return lastGridVersion.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 // Expansion factor g of the steps h0 g^i so that `intervals` steps cover `length`.
 double ExpansionFactor(double length, double firstStep, int intervals) {
@@ -25,6 +33,7 @@ double ExpansionFactor(double length, double firstStep, int intervals) {
 
 DiffusionGrid::DiffusionGrid(double radius, double length, double firstStep, int intervals)
     : intervals_(std::max(intervals, 2)),
+      version_(NewGridVersion()),
       volume_(intervals_),
       conductance_(intervals_),
       planeConductance_(intervals_),
@@ -62,7 +71,7 @@ void DiffusionGrid::SetDropAge(double referenceRadius, double ageSeconds) {
     for (int i = 0; i < intervals_; ++i) {
         conductance_[i] = planeConductance_[i] * std::pow(1.0 + scale * face_[i], 4.0 / 3.0);
     }
-    ++version_;
+    version_ = NewGridVersion();
 }
 
 SpeciesColumn::SpeciesColumn(const DiffusionGrid& grid, double diffusion, double bulk)
@@ -131,20 +140,33 @@ void CoupleSolver::Reset() {
     red_.Reset();
 }
 
+double CoupleSolver::LogTheta(double potential) const {
+    return std::clamp(nfOverRt_ * (potential - standardPotential_), -700.0, 700.0);
+}
+
+// With equal coefficients cOx + cRed stays at its bulk value everywhere, so the surface value of
+// Ox follows from the potential alone.
+double CoupleSolver::SingleSurface(double logTheta) const {
+    return total_ / (1.0 + std::exp(-logTheta));
+}
+
+double CoupleSolver::SurfaceFlux(double logTheta, double aOx, double bOx, double aRed,
+                                 double bRed) const {
+    return reversible_ ? NernstFlux(logTheta, aOx, bOx, aRed, bRed)
+                       : KineticFlux(logTheta, aOx, bOx, aRed, bRed);
+}
+
 double CoupleSolver::Step(double potential, double dt) {
-    const double logTheta = std::clamp(nfOverRt_ * (potential - standardPotential_), -700.0, 700.0);
+    const double logTheta = LogTheta(potential);
     double aOx = 0, bOx = 0, aRed = 0, bRed = 0;
     ox_.Eliminate(dt, aOx, bOx);
-    if (reversible_ && equalDiffusion_) {
-        // With equal coefficients cOx + cRed stays at its bulk value everywhere, so the surface
-        // value of Ox follows from the potential alone and Red needs no column of its own.
-        const double surface = total_ / (1.0 + std::exp(-logTheta));
+    if (SingleColumn()) {
+        const double surface = SingleSurface(logTheta);
         ox_.BackSubstitute(surface);
         return (aOx - surface) / bOx;
     }
     red_.Eliminate(dt, aRed, bRed);
-    const double flux = reversible_ ? NernstFlux(logTheta, aOx, bOx, aRed, bRed)
-                                    : KineticFlux(logTheta, aOx, bOx, aRed, bRed);
+    const double flux = SurfaceFlux(logTheta, aOx, bOx, aRed, bRed);
     ox_.BackSubstitute(std::max(0.0, aOx - bOx * flux));
     red_.BackSubstitute(std::max(0.0, aRed + bRed * flux));
     return flux;

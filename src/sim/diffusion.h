@@ -6,6 +6,7 @@
 // the growing drop in its material coordinates) and a hemisphere (microelectrode, where radial
 // diffusion gives a steady state).
 
+#include <cstdint>
 #include <vector>
 
 #include "sim/cell_config.h"
@@ -27,8 +28,10 @@ class DiffusionGrid {
     double Volume(int i) const { return volume_[i]; }
     // Face area between nodes i and i+1 divided by their distance (per unit surface area), 1/cm.
     double Conductance(int i) const { return conductance_[i]; }
-    // Changes whenever the conductances do, so that factored columns know to factor again.
-    int Version() const { return version_; }
+    // Changes whenever the conductances do, so that factored columns know to factor again; no
+    // two geometries of any grids share a number, so factors cached apart from the column (the
+    // channels stepped together) cannot mistake a new grid for an old one.
+    uint64_t Version() const { return version_; }
 
     // A plane grid read as the material coordinate of a growing mercury drop (the volume of
     // solution between the drop and a point, per reference area): a face's area grows as
@@ -38,7 +41,7 @@ class DiffusionGrid {
 
   private:
     int intervals_;
-    int version_ = 0;
+    uint64_t version_;
     std::vector<double> volume_;
     std::vector<double> conductance_;
     std::vector<double> planeConductance_;
@@ -57,6 +60,11 @@ class SpeciesColumn {
     void BackSubstitute(double c0);
     double Surface() const { return c_[0]; }
     double Bulk() const { return bulk_; }
+    double Diffusion() const { return diffusion_; }  // cm²/s
+    const DiffusionGrid& Grid() const { return grid_; }
+    // The concentrations of nodes 0..M, mol/cm³, for steppers that solve several columns at once.
+    double* Values() { return c_.data(); }
+    const double* Values() const { return c_.data(); }
 
   private:
     void Factor(double dt);
@@ -67,7 +75,7 @@ class SpeciesColumn {
     std::vector<double> c_;
     std::vector<double> p_, w_, e_, q_;
     double factoredDt_ = -1.0;
-    int factoredVersion_ = -1;
+    uint64_t factoredVersion_ = 0;
     double w0_ = 0.0, e0_ = 0.0, den0_ = 1.0;
 };
 
@@ -81,6 +89,18 @@ class CoupleSolver {
     // mol cm⁻² s⁻¹ (positive: Ox is reduced), as the mean over the step.
     double Step(double potential, double dt);
     int Electrons() const { return electrons_; }
+
+    // The pieces of Step, for steppers that solve the columns of several electrodes together;
+    // they give the same numbers as Step when called in its order.
+    double LogTheta(double potential) const;  // n F (E - E°) / (R T), clamped
+    // Reversible with equal coefficients: Red needs no column of its own.
+    bool SingleColumn() const { return reversible_ && equalDiffusion_; }
+    // The surface concentration of Ox of a single-column couple, mol/cm³.
+    double SingleSurface(double logTheta) const;
+    // The flux of a two-column couple from the eliminated columns' c0 = a -/+ b J.
+    double SurfaceFlux(double logTheta, double aOx, double bOx, double aRed, double bRed) const;
+    SpeciesColumn& Ox() { return ox_; }
+    SpeciesColumn& Red() { return red_; }
 
   private:
     static double NernstFlux(double logTheta, double aOx, double bOx, double aRed, double bRed);

@@ -99,6 +99,7 @@ void SimAnalyzer::Abort() {
     actions_.clear();
     actionProgress_ = 0;
     channels_.clear();
+    models_.clear();
     records_.clear();
     awaitingProgram_ = false;
     stopRequested_ = false;
@@ -127,6 +128,9 @@ void SimAnalyzer::Begin(std::unique_ptr<RunScript> script) {
         const uint64_t seed = seed_ * 0x9E3779B97F4A7C15ull + measurements_ * 1000003ull + ch;
         channels_.push_back(std::make_unique<Channel>(cell_, kind, scale, seed));
     }
+    models_.clear();
+    for (auto& ch : channels_) models_.push_back(&ch->model);
+    currents_.assign(models_.size(), 0.0);
     countsPerMicroamp_ = CountsPerMicroamp(facts.currentRange, facts.electrodeCode);
     ++measurements_;
     actions_.clear();
@@ -215,8 +219,10 @@ int64_t SimAnalyzer::RunMeasurement(int64_t budget, std::vector<FrameBytes>& out
 }
 
 void SimAnalyzer::SampleMillisecond(double potential, bool sampled) {
-    for (auto& ch : channels_) {
-        const double current = ch->model.Step(potential) + ch->disturbance.Sample(runTime_);
+    batch_.Step(models_, potential, currents_);
+    for (size_t c = 0; c < channels_.size(); ++c) {
+        Channel* ch = channels_[c].get();
+        const double current = currents_[c] + ch->disturbance.Sample(runTime_);
         if (!sampled) continue;
         const int16_t counts = AdcCounts(current, countsPerMicroamp_, cell_.adcOffset);
         if (script_->Facts().linear) {

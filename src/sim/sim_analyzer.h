@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "analyzer/protocol.h"
+#include "sim/cell_batch.h"
 #include "sim/cell_config.h"
 #include "sim/cell_model.h"
 #include "sim/disturbance.h"
@@ -74,6 +75,9 @@ class SimAnalyzer {
     int actionProgress_ = 0;  // milliseconds of the front hold already run
     int64_t runTime_ = 0;     // ms since the measurement began
     std::vector<std::unique_ptr<Channel>> channels_;
+    std::vector<CellModel*> models_;  // the channels' models, stepped together
+    std::vector<double> currents_;    // the channels' currents of the millisecond, µA
+    CellBatch batch_;
     double countsPerMicroamp_ = 0.0;
     int lastPoint_ = 0, lastCurve_ = 0;
     std::vector<protocol::LinearRecord> records_;

@@ -251,7 +251,7 @@ void BM_ArmUndoThenChangeOneCurve(benchmark::State& state) {
     CurveStore store;
     for (int k = 0; k < 1000; ++k) store.AddExisting(MakeCurve(in));
     for (auto _ : state) {
-        store.ArmUndo();
+        store.ArmUndo("bench");
         for (double& value : store.At(0)->WritableCurrents()) value *= 1.0001;
         benchmark::ClobberMemory();
     }

@@ -2,6 +2,7 @@
 #include "files/large_block.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 
@@ -30,6 +31,15 @@ std::shared_ptr<void> AllocateLargeBlock(size_t bytes) {
         ::munmap(block, bytes);
         throw;
     }
+}
+
+void ReleaseBlockPages(void* begin, size_t bytes) {
+    static const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    if (page == 0 || (page & (page - 1)) != 0) return;
+    const auto start = reinterpret_cast<uintptr_t>(begin);
+    const uintptr_t first = (start + page - 1) & ~(page - 1);
+    const uintptr_t end = (start + bytes) & ~(page - 1);
+    if (end > first) (void)::madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
 }
 
 }  // namespace quorvel

@@ -15,4 +15,8 @@ inline constexpr size_t kLargeBlockAlign = size_t{2} << 20;
 // returned when the last holder lets go. nullptr when no such block can be had.
 std::shared_ptr<void> AllocateLargeBlock(size_t bytes);
 
+// Gives the whole pages inside [begin, begin + bytes) of a large block back to the system while
+// the rest of the block stays in use; they read as zero if touched again.
+void ReleaseBlockPages(void* begin, size_t bytes);
+
 }  // namespace quorvel

@@ -9,6 +9,8 @@
 
 namespace quorvel {
 
+struct PointBlockPages;
+
 // Point columns for the curves of one large file read, carved one after another out of large
 // blocks (see large_block.h), so that the new curves' memory costs few page faults. A block is
 // returned once all curves in it are gone. A small read, and the tail of a large one that would
@@ -25,7 +27,8 @@ class PointMemoryPool {
   private:
     uint64_t expected_;
     uint64_t handedOut_ = 0;
-    std::shared_ptr<void> block_;
+    std::shared_ptr<PointBlockPages> block_;
+    uint8_t* base_ = nullptr;
     size_t used_ = 0;
     size_t blockSize_ = 0;
 };

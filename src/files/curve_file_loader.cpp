@@ -97,7 +97,8 @@ void LoadVolt(const std::string& path, const std::string& fullPath, int selectio
     const int from = selection >= 1 ? selection - 1 : 0;
     const int to = selection >= 1 ? selection : count;  // one past the last record to read
     if (beforeFirstCurve) beforeFirstCurve();
-    PointMemoryPool pool(static_cast<uint64_t>(size));
+    // One curve picked from a file is no large read: it takes memory of its own.
+    PointMemoryPool pool(selection >= 1 ? 0 : static_cast<uint64_t>(size));
     int64_t pos = 4;
     for (int k = 0; k < to; ++k) {
         // A record past the count, or one whose length or name cannot be read, is damaged.

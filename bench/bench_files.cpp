@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reading and saving a .volt file of 1000 curves x 4000 points, beside a plain write + fsync of
 // the same bytes and three anchors for the read: a copy into fresh memory (which pays the page
-// faults a new curve store pays too), a copy into memory reused from the last pass and a plain
-// read(2) of the file into reused memory. Files go to $QV_BENCH_DIR or the
+// faults of new memory, in small pages; the store's columns take large pages where the system
+// gives them), a copy into memory reused from the last pass and a plain read(2) of the file
+// into reused memory. Files go to $QV_BENCH_DIR or the
 // working folder, so that the write is measured on a real disk.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>

@@ -6,3 +6,5 @@ quorvel_fuzzer(fuzz_cfg SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz_cfg.cpp DEPS quor
 quorvel_fuzzer(fuzz_volt_listing SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz_volt_listing.cpp
   DEPS quorvel_files)
 quorvel_fuzzer(fuzz_journal SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz_journal.cpp DEPS quorvel_files)
+quorvel_fuzzer(fuzz_volt_load SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz_volt_load.cpp
+  DEPS quorvel_files)

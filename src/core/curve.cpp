@@ -106,6 +106,31 @@ Curve::PointColumns Curve::FillPoints(int count) {
             {points_.current.Edit().data(), n}};
 }
 
+Curve::PointColumns Curve::StartPoints(int count, int capacity, PointMemory memory) {
+    const auto n = static_cast<size_t>(std::max(count, 0));
+    const auto room = std::max(static_cast<size_t>(std::max(capacity, 0)), n);
+    points_ = CurvePoints();
+    dirty_ = true;
+    if (room == 0) return {};
+    // Without a shared block each column gets memory of its own, so that a column rewritten
+    // later frees its old values as soon as no copy needs them.
+    const auto column = [&](double*& values) {
+        if (memory.keeper != nullptr)
+            return SharedColumn<double>::Adopt(memory.keeper, values, room);
+        std::shared_ptr<double[]> own = std::make_shared_for_overwrite<double[]>(room);
+        values = own.get();
+        return SharedColumn<double>::Adopt(std::move(own), values, room);
+    };
+    points_.time = column(memory.time);
+    points_.potential = column(memory.potential);
+    points_.current = column(memory.current);
+    std::fill(memory.time + n, memory.time + room, 0.0);
+    std::fill(memory.potential + n, memory.potential + room, 0.0);
+    std::fill(memory.current + n, memory.current + room, 0.0);
+    points_.count = static_cast<int32_t>(n);
+    return {{memory.time, n}, {memory.potential, n}, {memory.current, n}};
+}
+
 bool Curve::SetPlanned(int index, double time, double potential) {
     if (index < 0 || index >= Capacity()) return false;
     points_.time.Edit()[static_cast<size_t>(index)] = time;

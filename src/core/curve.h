@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -45,6 +46,15 @@ struct CurvePoints {
     double rawSetting = 0.0;
     SharedColumn<float> raw;  // capacity = raw.size()
     int32_t rawCount = 0;
+};
+
+// Memory for the three point columns of one curve, capacity values each, held by keeper (a
+// block shared with the other curves of one file read).
+struct PointMemory {
+    std::shared_ptr<void> keeper;
+    double* time = nullptr;
+    double* potential = nullptr;
+    double* current = nullptr;
 };
 
 // One voltammetric or polarographic curve. Positions at or beyond the capacity chosen by the
@@ -96,6 +106,11 @@ class Curve {
         std::span<double> current;
     };
     PointColumns FillPoints(int count);
+    // Starts new point data of count points with room for capacity (at least count) and gives
+    // the columns of those points for writing in one pass; the room past count reads 0. The
+    // columns take memory when it has a keeper, else memory of their own, and no value is
+    // written twice. Valid until the point data are reset or the curve is copied.
+    PointColumns StartPoints(int count, int capacity, PointMemory memory = {});
     // Pre-fills potential and time at a position (a measurement plans its points this way).
     bool SetPlanned(int index, double time, double potential);
 

@@ -229,6 +229,19 @@ bool ReadOnlyFile::ReadAt(int64_t offset, void* out, size_t n) const {
     return ReadFullyAt(fd_, offset, out, n);
 }
 
+size_t ReadOnlyFile::ReadUpTo(int64_t offset, void* out, size_t n) const {
+    auto* dst = static_cast<uint8_t*>(out);
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t got = ::pread(fd_, dst + done, n - done, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += static_cast<size_t>(got);
+        offset += got;
+    }
+    return done;
+}
+
 bool FileExists(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0;

@@ -83,6 +83,8 @@ class ReadOnlyFile {
     int64_t Size() const;  // -1 when unknown
     // Reads exactly n bytes at offset; false on a short read or an error.
     bool ReadAt(int64_t offset, void* out, size_t n) const;
+    // Reads up to n bytes at offset; gives how many were read, fewer at the end or on an error.
+    size_t ReadUpTo(int64_t offset, void* out, size_t n) const;
 
   private:
     int fd_ = -1;

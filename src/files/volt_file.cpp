@@ -30,6 +30,19 @@ bool ReadRecordHead(std::span<const uint8_t> file, size_t pos, int32_t& length,
     return true;
 }
 
+// Spreads the points stored as (time, potential, current) triples over the three columns.
+void SplitPoints(const uint8_t* p, const Curve::PointColumns& columns) {
+    double* time = columns.time.data();
+    double* potential = columns.potential.data();
+    double* current = columns.current.data();
+    const size_t n = columns.current.size();
+    for (size_t k = 0; k < n; ++k, p += kPointBytes) {
+        time[k] = bytes::Load<double>(p);
+        potential[k] = bytes::Load<double>(p + 8);
+        current[k] = bytes::Load<double>(p + 16);
+    }
+}
+
 CurveReadResult AddToStore(VoltRecord record, const std::string& path, CurveStore& store) {
     CurveReadResult result;
     if (record.status != RecordStatus::Ok) {
@@ -77,7 +90,13 @@ FileIndex ReadVoltIndex(std::span<const uint8_t> file) {
     return index;
 }
 
-VoltRecord ReadVoltRecord(std::span<const uint8_t> file, size_t offset) {
+bool VoltRecordHeadReadable(std::span<const uint8_t> file, size_t offset) {
+    int32_t length = 0;
+    std::string rawName;
+    return ReadRecordHead(file, offset, length, rawName);
+}
+
+VoltRecord ReadVoltRecord(std::span<const uint8_t> file, size_t offset, PointMemoryPool* pool) {
     VoltRecord result;
     int32_t length = 0;
     std::string rawName;
@@ -103,14 +122,11 @@ VoltRecord ReadVoltRecord(std::span<const uint8_t> file, size_t offset) {
     const int32_t pointCount = curve->GetParam(slot::PointCount);
     if (pointCount < 0 || r.Remaining() / kPointBytes < static_cast<size_t>(pointCount))
         return result;
-    curve->ResetPoints(pointCount + kSparePointCapacity);
-    const Curve::PointColumns columns = curve->FillPoints(pointCount);
-    const uint8_t* p = r.Here();
-    for (size_t k = 0; k < columns.current.size(); ++k, p += kPointBytes) {
-        columns.time[k] = bytes::Load<double>(p);
-        columns.potential[k] = bytes::Load<double>(p + 8);
-        columns.current[k] = bytes::Load<double>(p + 16);
-    }
+    const int capacity = pointCount + kSparePointCapacity;
+    const Curve::PointColumns columns = curve->StartPoints(
+        pointCount, capacity,
+        pool != nullptr ? pool->Take(static_cast<size_t>(capacity)) : PointMemory{});
+    SplitPoints(r.Here(), columns);
     r.Skip(kPointBytes * static_cast<size_t>(pointCount));
 
     const int32_t rawFlag = curve->GetParam(slot::RawDataFlag);
@@ -150,6 +166,11 @@ CurveReadResult ReadVoltEntry(std::span<const uint8_t> file, const FileIndex& in
     if (entry < 0 || entry >= static_cast<int>(index.entries.size())) return {read_code::Damaged};
     const auto offset = static_cast<size_t>(index.entries[static_cast<size_t>(entry)].position);
     return AddToStore(ReadVoltRecord(file, offset), path, store);
+}
+
+CurveReadResult ReadVoltRecordInto(std::span<const uint8_t> record, const std::string& path,
+                                   CurveStore& store, PointMemoryPool* pool) {
+    return AddToStore(ReadVoltRecord(record, 0, pool), path, store);
 }
 
 int64_t VoltRecordLength(const Curve& curve, const std::string& nameBytes) {

@@ -12,6 +12,7 @@
 #include "core/curve.h"
 #include "core/curve_store.h"
 #include "files/curve_file_index.h"
+#include "files/point_memory_pool.h"
 
 namespace quorvel {
 
@@ -35,7 +36,12 @@ struct VoltRecord {
     RecordStatus status = RecordStatus::Damaged;
     std::unique_ptr<Curve> curve;
 };
-VoltRecord ReadVoltRecord(std::span<const uint8_t> file, size_t offset);
+// The curve's point columns come from pool when it is given and has memory for them.
+VoltRecord ReadVoltRecord(std::span<const uint8_t> file, size_t offset,
+                          PointMemoryPool* pool = nullptr);
+// True when the length and the name of the record at offset can be read, as the directory
+// needs them.
+bool VoltRecordHeadReadable(std::span<const uint8_t> file, size_t offset);
 
 // Reads the first record whose name equals name exactly into the store; the curve's fileName
 // becomes path and the store takes the curve's unit code.
@@ -44,6 +50,10 @@ CurveReadResult ReadVoltCurve(std::span<const uint8_t> file, const std::string& 
 // The same for entry k of an index read from the same bytes.
 CurveReadResult ReadVoltEntry(std::span<const uint8_t> file, const FileIndex& index, int entry,
                               const std::string& path, CurveStore& store);
+// The same for the record at the first byte of record (its bytes up to its stated length or the
+// file's end), its columns from pool when given.
+CurveReadResult ReadVoltRecordInto(std::span<const uint8_t> record, const std::string& path,
+                                   CurveStore& store, PointMemoryPool* pool = nullptr);
 
 // Byte length of the record of curve under the Windows-1250 name nameBytes.
 int64_t VoltRecordLength(const Curve& curve, const std::string& nameBytes);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/curve.h"
@@ -172,6 +173,46 @@ TEST(Curve, CopiesShareColumnsUntilOneWrites) {
     EXPECT_EQ(copy.GetCurrent(0), 3);
     EXPECT_EQ(copy.CopyRaw(), std::vector<float>{1.5F});
     EXPECT_EQ(original.CopyRaw(), (std::vector<float>{1.5F, 2.5F}));
+}
+
+// Points started in memory a file read hands out live there until the last column goes, copies
+// and undo steps included; a write copies the column out and leaves the memory alone.
+TEST(Curve, StartedPointsKeepTheirMemoryUntilTheLastColumnGoes) {
+    for (const bool given : {false, true}) {
+        SCOPED_TRACE(given ? "given memory" : "own memory");
+        auto released = std::make_shared<bool>(false);
+        std::vector<double> values(3 * 5, -1.0);  // filled with garbage the curve must not show
+        PointMemory memory;
+        if (given) {
+            std::shared_ptr<void> keeper(values.data(), [released](void*) { *released = true; });
+            memory = {keeper, values.data(), values.data() + 5, values.data() + 10};
+        }
+        auto curve = std::make_unique<Curve>(1);
+        const Curve::PointColumns columns = curve->StartPoints(3, 5, std::move(memory));
+        ASSERT_EQ(columns.time.size(), 3U);
+        EXPECT_EQ(columns.time.data() == values.data(), given);
+        for (size_t k = 0; k < 3; ++k) {
+            columns.time[k] = 10.0 * double(k);
+            columns.potential[k] = -100.0 + double(k);
+            columns.current[k] = 0.5 * double(k);
+        }
+        EXPECT_EQ(curve->GetCount(), 3);
+        EXPECT_EQ(curve->Capacity(), 5);
+        EXPECT_EQ(curve->GetCurrent(3), 0.0);  // the spare room reads 0
+        EXPECT_EQ(curve->GetTime(4), 0.0);
+        EXPECT_TRUE(curve->AddPoint(30, -97, 1.5));
+
+        auto copy = std::make_unique<Curve>(*curve);
+        curve->SetCurrent(0, 7);
+        EXPECT_FALSE(copy->Points().current.SharesWith(curve->Points().current));
+        EXPECT_EQ(copy->CopyCurrents(), (std::vector<double>{0.0, 0.5, 1.0, 1.5}));
+        EXPECT_EQ(curve->CopyCurrents(), (std::vector<double>{7.0, 0.5, 1.0, 1.5}));
+        curve.reset();
+        EXPECT_FALSE(*released);
+        EXPECT_EQ(copy->CopyTimes(), (std::vector<double>{0, 10, 20, 30}));
+        copy.reset();
+        EXPECT_EQ(*released, given);
+    }
 }
 
 TEST(Curve, AccumulatorsAreZeroedWithOptionalSecond) {

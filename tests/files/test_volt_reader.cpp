@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "core/curve_params.h"
 #include "core/curve_store.h"
@@ -275,6 +278,95 @@ TEST(LoadCurveFile, ReportsProgressRecordByRecord) {
                           calls.emplace_back(done, total);
                       });
         EXPECT_EQ(calls, c.calls);
+    }
+}
+
+VoltRecordFields Ramp(const std::string& name, int points, bool raw) {
+    VoltRecordFields fields;
+    fields.name = name;
+    fields.comment = "ramp " + name;
+    fields.params[slot::StepOrRate] = points % 97;
+    for (int k = 0; k < points; ++k) fields.points.push_back({k * 40.0, -900 + k * 0.25, 1e-3 * k});
+    if (raw) {
+        fields.params[slot::RawDataFlag] = 2;
+        for (int k = 0; k < 2 * points; ++k) fields.raw.push_back(0.5F * float(k));
+    }
+    return fields;
+}
+
+void ExpectSameCurve(const Curve& got, const Curve& want) {
+    EXPECT_EQ(got.GetName(), want.GetName());
+    EXPECT_EQ(got.GetComment(), want.GetComment());
+    EXPECT_EQ(got.GetFileName(), want.GetFileName());
+    EXPECT_EQ(got.Params(), want.Params());
+    EXPECT_EQ(got.Capacity(), want.Capacity());
+    EXPECT_EQ(got.CopyTimes(), want.CopyTimes());
+    EXPECT_EQ(got.CopyPotentials(), want.CopyPotentials());
+    EXPECT_EQ(got.CopyCurrents(), want.CopyCurrents());
+    EXPECT_EQ(got.CopyRaw(), want.CopyRaw());
+    EXPECT_EQ(got.RawSetting(), want.RawSetting());
+    for (int k = got.GetCount(); k < got.Capacity(); ++k) EXPECT_EQ(got.GetCurrent(k), 0.0);
+}
+
+// A file of several megabytes is read in blocks with its columns in large shared blocks:
+// records straddle the blocks, one is longer than a block, and the file is cut in the count,
+// in a length word, between records and inside the last record. Every load gives what reading
+// the whole file in memory gives.
+TEST(LoadCurveFile, ALargeFileReadsAsTheWholeFileInMemory) {
+    const std::vector<std::vector<uint8_t>> records = {
+        VoltRecord(Ramp("a", 20000, false)), VoltRecord(Ramp("b", 3, true)),
+        VoltRecord(Ramp("c", 15000, true)),  VoltRecord(Ramp("d", 60000, false)),
+        VoltRecord(Ramp("e", 9000, true)),   VoltRecord(Ramp("f", 2, false)),
+        VoltRecord(Ramp("g", 25000, false))};
+    const std::vector<uint8_t> whole = VoltFile(records);
+    ASSERT_GT(whole.size(), size_t{3} << 20);
+    size_t thirdLength = 4;  // where the length word of the fourth record starts
+    for (size_t k = 0; k < 3; ++k) thirdLength += records[k].size();
+    const size_t cuts[] = {whole.size(), whole.size() - 5, whole.size() - records.back().size(),
+                           thirdLength + 2, 2};
+    test::TempDir dir;
+    for (const size_t size : cuts) {
+        const std::vector<uint8_t> bytes = Cut(whole, size);
+        test::WriteFile(dir / "big.volt", bytes);
+        for (const int selection : {0, 4, 7}) {
+            SCOPED_TRACE("size " + std::to_string(size) + " selection " +
+                         std::to_string(selection));
+            CurveStore store;
+            const LoadResult got =
+                LoadCurveFile((dir / "big.volt").string(), selection, CurveFileKind::Volt, store);
+            // The same load from the whole file in memory.
+            CurveStore want;
+            const FileIndex index = ReadVoltIndex(bytes);
+            const std::string path = CurveFilePath((dir / "big.volt").string());
+            int made = 0;
+            bool failed = false;
+            for (int k = selection > 0 ? selection - 1 : 0; k < (selection > 0 ? selection : 7);
+                 ++k) {
+                failed = ReadVoltEntry(bytes, index, k, path, want).code <= 0;
+                if (failed) break;
+                ++made;
+            }
+            const LoadResult::Status status = size < 4 ? LoadResult::Status::CannotOpen
+                                              : failed ? LoadResult::Status::ReadFailed
+                                                       : LoadResult::Status::Done;
+            EXPECT_EQ(got.status, status);
+            EXPECT_EQ(got.curvesMade, made);
+            ASSERT_EQ(store.Count(), size < 4 ? 0 : want.Count());
+            for (int k = 0; k < store.Count(); ++k) ExpectSameCurve(*store.At(k), *want.At(k));
+        }
+    }
+}
+
+// A named pipe or a folder under a curve file's name is refused at once, without waiting for
+// a writer.
+TEST(LoadCurveFile, RefusesWhatIsNotARegularFile) {
+    test::TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "pipe.volt").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir / "folder.volt");
+    for (const char* leaf : {"pipe.volt", "folder.volt"}) {
+        CurveStore store;
+        EXPECT_EQ(LoadCurveFile((dir / leaf).string(), 0, CurveFileKind::Volt, store).status,
+                  LoadResult::Status::CannotOpen);
     }
 }
 

@@ -200,11 +200,13 @@ const std::string& ArchivePath() {
 // gives every curve its plot and the fit of the whole view; the window answers again after it.
 // The counter longest_stall_ms is the longest the event loop went without turning (a timer
 // that asks to fire all the time notes the gaps between its turns); first_answer_ms is how long
-// after the open the loop first turned again.
+// after the open the loop first turned again, input_back_ms when the operator's input is taken
+// again (the curves are in the document and have their plots; the drawing goes on in layers).
 void BM_OpenArchive(benchmark::State& state) {
     const std::string& path = ArchivePath();
     double longestStall = 0.0;
     double firstAnswer = 0.0;
+    double inputBack = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         auto form = std::make_unique<Form>(0, 2);
@@ -226,6 +228,7 @@ void BM_OpenArchive(benchmark::State& state) {
             if (!LoadAllFromFileAside(form->form.get(), form->doc, path))
                 state.SkipWithError("load failed");
         });
+        inputBack = std::max(inputBack, static_cast<double>(clock.elapsed()));
         // The open ends when the last curve layer is drawn.
         while (form->form->Graph().DrawingInSteps()) QCoreApplication::processEvents();
         const qint64 end = clock.elapsed();
@@ -239,6 +242,7 @@ void BM_OpenArchive(benchmark::State& state) {
     }
     state.counters["longest_stall_ms"] = longestStall;
     state.counters["first_answer_ms"] = firstAnswer;
+    state.counters["input_back_ms"] = inputBack;
 }
 
 // The anchors of the same run: what "quorvel-cli info" does for the archive (its header

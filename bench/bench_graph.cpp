@@ -229,8 +229,9 @@ void BM_OpenArchive(benchmark::State& state) {
                 state.SkipWithError("load failed");
         });
         inputBack = std::max(inputBack, static_cast<double>(clock.elapsed()));
-        // The open ends when the last curve layer is drawn.
-        while (form->form->Graph().DrawingInSteps()) QCoreApplication::processEvents();
+        // The open ends when the last curve has its plot and the last curve layer is drawn.
+        while (form->form->PlottingInSlices() || form->form->Graph().DrawingInSteps())
+            QCoreApplication::processEvents();
         const qint64 end = clock.elapsed();
         longestStall = std::max(longestStall, static_cast<double>(end - last));
         state.PauseTiming();

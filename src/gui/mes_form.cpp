@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
@@ -38,6 +39,10 @@ namespace {
 constexpr const char* kActiveOverlay = "act";
 constexpr const char* kBackgroundOverlay = "bkg";
 constexpr int kReadoutPeriodMs = 50;
+// A load that brings at least this many curves without a plot gets its plots in slices of
+// about kSliceMs from the event loop, so the operator can go on meanwhile.
+constexpr int kSlicedPlots = 2'000;
+constexpr qint64 kSliceMs = 15;
 
 constexpr std::array<const char*, 6> kButtonTexts{"Usuń aktywną krzywą   Ctrl+X",
                                                   "Aktywuj wszystkie krzywe",
@@ -196,6 +201,20 @@ GraphPlot* MesForm::EnsurePlot(Curve& curve, int index, const QColor& color) {
     return plot;
 }
 
+// One curve's plot, drawn in the present mode and coloured by the selection.
+void MesForm::RefreshPlot(Curve& curve, int index, int mode, int active) {
+    GraphPlot* plot = EnsurePlot(curve, index, inactiveColour_);
+    if (curve.IsDirty() || curve.GetPlottedAxisMode() != mode) {
+        PlotCurve(*plot, curve, mode);
+        curve.SetDirty(false);
+        curve.SetPlottedAxisMode(mode);
+    }
+    const bool isActive = active == CurveStore::AllCurves || index == active;
+    plot->SetColor(isActive ? activeColour_ : inactiveColour_);
+    plot->SetLineCode(graph::LineCurve);
+    plot->SetVisible(true);
+}
+
 void MesForm::Refresh() {
     // A refresh asked for while the events flow in the middle of one comes right after it.
     if (refreshing_) {
@@ -203,6 +222,12 @@ void MesForm::Refresh() {
         return;
     }
     refreshing_ = true;
+    // A refresh in the middle of plotting a load in slices takes over what is left and the
+    // fit.
+    if (slicedFrom_ >= 0) {
+        slicedFrom_ = -1;
+        fitPending_ = true;
+    }
     // The refresh that follows a load gives thousands of curves their plots: the window keeps
     // answering meanwhile.
     std::optional<EventPump> pump;
@@ -210,6 +235,13 @@ void MesForm::Refresh() {
     CurveStore& store = doc_.Store();
     const int mode = store.XAxisMode();
     const int active = store.CurrentIndex();
+    // So many new curves that making their plots would keep the operator waiting: they get
+    // them in slices from the event loop once this refresh has shown the list (PlotNextSlice).
+    int unplotted = 0;
+    if (fitPending_) {
+        for (int i = 0; i < store.Count(); ++i) unplotted += store.At(i)->HasPlot() ? 0 : 1;
+    }
+    const bool sliced = unplotted >= kSlicedPlots;
 
     const int top = curveList_->verticalScrollBar()->value();
     graph_->SuspendRedraw();
@@ -219,16 +251,11 @@ void MesForm::Refresh() {
         curveList_->clear();
         for (int i = 0; i < store.Count(); ++i) {
             Curve& curve = *store.At(i);
-            GraphPlot* plot = EnsurePlot(curve, i, inactiveColour_);
-            if (curve.IsDirty() || curve.GetPlottedAxisMode() != mode) {
-                PlotCurve(*plot, curve, mode);
-                curve.SetDirty(false);
-                curve.SetPlottedAxisMode(mode);
+            if (sliced && !curve.HasPlot()) {
+                if (slicedFrom_ < 0) slicedFrom_ = i;
+                continue;
             }
-            const bool isActive = active == CurveStore::AllCurves || i == active;
-            plot->SetColor(isActive ? activeColour_ : inactiveColour_);
-            plot->SetLineCode(graph::LineCurve);
-            plot->SetVisible(true);
+            RefreshPlot(curve, i, mode, active);
             if (pump) pump->Tick();
         }
         // The list is filled after the plots: a list that lays itself out whenever the events
@@ -270,30 +297,67 @@ void MesForm::Refresh() {
     }
     curveList_->verticalScrollBar()->setValue(top);
     curveList_->setUpdatesEnabled(true);
-    // A fit asked for before this refresh scales the new data in the same replot: a replot of
-    // thousands of curves costs as much as loading them. Scaling to them takes a while too, so
-    // the events flow around it; the graph is still suspended and draws nothing meanwhile.
-    if (fitPending_) {
+    if (sliced) {
+        // The fit and the drawing wait for the last slice; what was drawn stays meanwhile.
         fitPending_ = false;
-        if (pump) pump->Tick();
-        graph_->ScaleOnce(graph::AxisX);
-        if (pump) pump->Tick();
-        graph_->ScaleOnce(graph::AxisY);
-        if (pump) pump->Tick();
-    }
-    graph_->ResumeRedraw();
-    // After a load the curves are drawn in steps: one replot of ten thousand would stop the
-    // window for a third of a second.
-    if (pump) {
+        graph_->ResumeRedraw();
         graph_->RepaintInSteps();
+        QTimer::singleShot(0, this, &MesForm::PlotNextSlice);
     } else {
-        graph_->Repaint();
+        if (fitPending_) {
+            fitPending_ = false;
+            FitAll(pump ? &*pump : nullptr);
+        }
+        graph_->ResumeRedraw();
+        // After a load the curves are drawn in steps: one replot of ten thousand would stop the
+        // window for a third of a second.
+        if (pump) {
+            graph_->RepaintInSteps();
+        } else {
+            graph_->Repaint();
+        }
     }
     refreshing_ = false;
     if (refreshAgain_) {
         refreshAgain_ = false;
         QTimer::singleShot(0, this, [this] { Refresh(); });
     }
+}
+
+// A fit asked for before a refresh scales the new data in the same replot: a replot of
+// thousands of curves costs as much as loading them. Scaling to them takes a while too, so the
+// events flow around it; the graph draws nothing meanwhile.
+void MesForm::FitAll(EventPump* pump) {
+    graph_->SuspendRedraw();
+    if (pump) pump->Tick();
+    graph_->ScaleOnce(graph::AxisX);
+    if (pump) pump->Tick();
+    graph_->ScaleOnce(graph::AxisY);
+    if (pump) pump->Tick();
+}
+
+void MesForm::PlotNextSlice() {
+    if (slicedFrom_ < 0 || refreshing_) return;  // a refresh took over
+    CurveStore& store = doc_.Store();
+    const int mode = store.XAxisMode();
+    const int active = store.CurrentIndex();
+    QElapsedTimer clock;
+    clock.start();
+    int i = slicedFrom_;
+    for (; i < store.Count() && clock.elapsed() < kSliceMs; ++i) {
+        RefreshPlot(*store.At(i), i, mode, active);
+    }
+    if (i < store.Count()) {
+        slicedFrom_ = i;
+        QTimer::singleShot(0, this, &MesForm::PlotNextSlice);
+        return;
+    }
+    slicedFrom_ = -1;
+    EventPump pump;
+    FitAll(&pump);
+    graph_->ResumeRedraw();
+    cursors_->FollowReplot();
+    graph_->RepaintInSteps();
 }
 
 void MesForm::MarkersChanged(bool reset) {

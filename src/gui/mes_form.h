@@ -17,6 +17,7 @@ class QTimer;
 namespace quorvel {
 
 class CQuorvelDoc;
+class EventPump;
 class GraphControl;
 class GraphPlot;
 class MarkerCursors;
@@ -71,6 +72,9 @@ class MesForm : public QWidget, public PlotOwner {
     // Runs a load that refreshes the document's views and fits the whole view to the curves in
     // that refresh's replot.
     void LoadWithFit(const std::function<void()>& load);
+    // After a load of thousands of curves their plots are still being made (and then fitted
+    // and drawn) from the event loop; a refresh in between carries on with what is left.
+    bool PlottingInSlices() const { return slicedFrom_ >= 0; }
 
     // Whether a measurement runs; the form asks it before it handles mouse and drop events.
     void SetRunningQuery(std::function<bool()> query) { isRunning_ = std::move(query); }
@@ -144,6 +148,10 @@ class MesForm : public QWidget, public PlotOwner {
     bool measurementEnded_ = false;
     bool refreshing_ = false;
     bool refreshAgain_ = false;
+    int slicedFrom_ = -1;  // the next curve to get its plot in slices, -1 when none waits
+    void RefreshPlot(Curve& curve, int index, int mode, int active);
+    void FitAll(EventPump* pump);
+    void PlotNextSlice();
 };
 
 }  // namespace quorvel

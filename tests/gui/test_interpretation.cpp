@@ -17,6 +17,7 @@
 #include "document/marker_modes.h"
 #include "document/marker_texts.h"
 #include "document/scripted_operator.h"
+#include "gui/dialog_test_support.h"
 #include "gui/graph_control.h"
 #include "gui/icons.h"
 #include "gui/interpretation_settings_dialog.h"
@@ -46,21 +47,6 @@ std::unique_ptr<Curve> MakeCurve(double base0, double slope, double peak) {
     curve->SetParam(slot::StartPotential, -600);
     curve->SetParam(slot::EndPotential, -600 + 10 * (kPoints - 1));
     return curve;
-}
-
-// Runs act on the modal dialog of type D as soon as one is open (act closes it); polling keeps
-// the check out of the dialog's own event loop.
-template <typename D, typename Act>
-void WhenModal(QObject* context, Act act) {
-    auto* timer = new QTimer(context);
-    QObject::connect(timer, &QTimer::timeout, context, [timer, act] {
-        if (auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            act(dialog);
-        }
-    });
-    timer->start(10);
 }
 
 }  // namespace
@@ -244,7 +230,7 @@ void InterpretationTest::peakStatisticsDialogAfterTheThirdClick() {
     ClickPoint(10);
     QStringList shown;
     // The dialog opens after the click; read it and close it from the event loop.
-    WhenModal<PeakStatisticsDialog>(this, [&shown](PeakStatisticsDialog* dialog) {
+    test::WhenModal<PeakStatisticsDialog>([&shown](PeakStatisticsDialog* dialog) {
         for (int i = 0; i < 4; ++i) shown << dialog->Field(i)->text();
         dialog->accept();
     });
@@ -302,7 +288,7 @@ void InterpretationTest::settingsDialogRefusesAndStaysOpen() {
 void InterpretationTest::settingsDialogStoresAndSmooths() {
     AddActive(1.0, 0.02, 3.0);
     // The menu command opens the dialog; OK stores the fields and smooths nothing.
-    WhenModal<InterpretationSettingsDialog>(this, [](InterpretationSettingsDialog* dialog) {
+    test::WhenModal<InterpretationSettingsDialog>([](InterpretationSettingsDialog* dialog) {
         dialog->findChild<QRadioButton*>(QStringLiteral("background0"))->setChecked(true);
         dialog->findChild<QRadioButton*>(QStringLiteral("method2"))->setChecked(true);
         dialog->findChild<QRadioButton*>(QStringLiteral("median1"))->setChecked(true);
